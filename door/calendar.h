@@ -1,0 +1,14 @@
+// Small date utilities on today's date (the system date mm-dd-yyyy).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+int16_t DaysInMonth();
+// day 0 means today, and the variable is set to it.
+std::string OrdinalText(int16_t& day);
+// month 0 means the current month, and the variable is set to it.
+std::string MonthName(int16_t& month);
+
+// The same rules for a given month and year.
+int16_t DaysInMonthOf(int month, int year);

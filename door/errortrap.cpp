@@ -1,0 +1,144 @@
+#include "door/errortrap.h"
+
+#include <cctype>
+
+#include "door/output.h"
+#include "door/session.h"
+#include "door/textlib.h"
+#include "platform/host.h"
+
+namespace {
+
+// Set while the trap shows a start-up stage message, so that a failure of
+// the message itself (a missing or damaged library) ends in the report
+// instead of going round again.
+bool showingStageMessage = false;
+
+// A line that says more than the error number can, shown under the report.
+std::string faultDetail;
+
+int StageMessage(int stage) {
+    switch (stage) {
+        case 1: return 10;
+        case 2: return 13;
+        case 3: return 15;
+        case 4: return 16;
+        case 8: return 17;
+        case 10: return 11;
+        default: return 0;
+    }
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::string ErrorText(int number) {
+    switch (number) {
+        case 57: return "Comm Port I/O Error";
+        case 64: return "Bad file name specified";
+        case 53: return "File not found";
+        case 70: return "Permission denied";
+        case 76: return "Path Not Found";
+        default: return "Unexplainable Error";
+    }
+}
+
+std::string ExitReasonText(int reason) {
+    switch (reason) {
+        case 2: return "Already Played Today";
+        case 3: return "Quit Before Playing";
+        case 4: return "Normal Exit";
+        case 5: return "None ANSI - Aborted Game";
+        case 6: return "Selected No, To Time Adjustment";
+        case 7: return "No-Input Time-Out";
+        case 8: return "Carrier Dropped";
+        case 9: return "Time Limit Exceeded";
+        case 10: return "Forced Off By Sysop";
+        default: return "";
+    }
+}
+
+void ErrorTrap(int number) {
+    if (number == 70 && Session.MultiNode) {
+        Pause(1, False);
+        ++Session.ShareRetries;
+        if (Session.ShareRetries <= 25) return;
+        FatalReport(number);
+    }
+    if (showingStageMessage) FatalReport(number);
+    // No file is ever held open between operations, so there is nothing to close.
+    auto& console = platform::Host().console;
+    console.SetAttr(7);
+    console.ClearWindow();
+    Session.EndAfterMessage = True;
+    int message = StageMessage(Session.ErrorStage);
+    if (message == 0) FatalReport(number);
+    showingStageMessage = true;
+    ShowMessage(static_cast<int16_t>(message), False);
+    // ShowMessage ends the program once EndAfterMessage is set.
+    DoorShutdown();
+}
+
+void RaiseError(int number) {
+    ErrorTrap(number);
+    FatalReport(number);
+}
+
+void LibraryFailure(const std::string& what, int number) {
+    faultDetail = what;
+    FatalReport(number);
+}
+
+void FatalReport(int number) {
+    if (Session.ErrorReported) DoorShutdown();
+    Session.ErrorReported = True;
+    for (int i = 0; i < 23; ++i) {
+        Session.OutputText.clear();
+        DoorPrint(0, 0, 0, 0, 1);
+    }
+    Session.OutputText = ErrorText(number);
+    DoorPrint(0, 0, 15, 0, 1);
+    Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
+    DoorPrint(0, 0, 15, 0, 1);
+    if (!faultDetail.empty()) {
+        Session.OutputText = faultDetail;
+        DoorPrint(0, 0, 7, 0, 1);
+    }
+    std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
+                       ClockText(true);
+    auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
+    Trapped([&] { platform::AppendTextLines(Session.BaseName + ".ERR", {line}, share); });
+    DoorShutdown();
+}
+
+void ForceBack() {
+    Session.OutputText = "* ";
+    DoorPrint(12, 24, 14, 0, 0);
+    Session.OutputText = "Sysop Forcing You Back To BBS";
+    DoorPrintHere(15, -1);
+    Session.OutputText = " *";
+    DoorPrintHere(14, -1);
+    platform::Host().console.SetAttr(7);
+    int16_t reason = 10;
+    WriteLog(reason);
+    DoorShutdown();
+}
+
+void WriteLog(int16_t& reason) {
+    if (Upper(Session.LogSetting) != "LOG") return;
+    std::vector<std::string> lines = {std::string(58, '='), Session.SignOnLine,
+                                      "OUT: " + ClockText(false) + " " + ExitReasonText(reason)};
+    // Other nodes must not write while this one appends.
+    auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
+    Trapped([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); });
+    Session.ShareRetries = 0;
+}
+
+void ResetErrorTrap() {
+    showingStageMessage = false;
+    faultDetail.clear();
+}

@@ -1,0 +1,255 @@
+#include "door/guard.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "door/input.h"
+#include "door/line.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/textlib.h"
+#include "game/closing.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr uint8_t StatusAttr = 0x70;  // black on light grey
+
+platform::Console& Con() { return platform::Host().console; }
+
+void StatusText(int row, int col, const std::string& text) {
+    auto& con = Con();
+    con.Locate(row, col);
+    con.Write(text);
+}
+
+int32_t FloorDiv(int32_t a, int32_t b) { return static_cast<int32_t>(std::floor(static_cast<double>(a) / b)); }
+
+// Draws on the status line without disturbing the text window, the cursor or
+// the colours, then puts the caller's cursor and colours back as they were.
+template <class Draw>
+void OnStatusLine(Draw draw) {
+    auto& con = Con();
+    int16_t fg = Session.CurrentForeground, bg = Session.CurrentBackground;
+    int row = con.CursorRow(), col = con.CursorCol();
+    con.SetWindow(1, 25);
+    con.SetAttr(StatusAttr);
+    con.ShowCursor(false);
+    draw();
+    con.SetWindow(1, 23);
+    con.Locate(row, col);
+    con.ShowCursor(true);
+    Session.CurrentForeground = fg;
+    Session.CurrentBackground = bg;
+    Session.OutputText.clear();
+    DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, 0);
+}
+
+std::string MinutesField(int minutes) {
+    std::string text = (minutes < 0 ? "" : " ") + std::to_string(minutes);
+    // Columns 77 to 80: the field never wraps onto the next row.
+    text.resize(4, ' ');
+    return text;
+}
+
+}  // namespace
+
+void CheckTime(int16_t force, int16_t quiet) {
+    int32_t now = TimeOfDaySeconds();
+    if (!Session.MultiNode && now < Session.StartTime) now += 86400;
+    Session.SecondsAllowed = Session.EndTime - now;
+    Session.MinutesLeft = static_cast<int16_t>(FloorDiv(Session.SecondsAllowed, 60));
+    if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
+    Session.ShownMinutes = Session.MinutesLeft;
+    if (Session.SecondsAllowed <= 0) {
+        Session.ExitReason = 9;
+        if (Session.SessionPhase == 2) {
+            ShowMessage(23, True);
+            CloseGame();
+        }
+    }
+    OnStatusLine([&] {
+        StatusText(24, 77, MinutesField(Session.MinutesLeft));
+        // The game's own time figures are drawn through DoorPrint, in the window.
+        Con().SetWindow(1, 23);
+        if (Session.TableShown) {
+            if (Session.SessionPhase == 2 && Session.TimeOnRow != 0) {
+                int used = static_cast<int>(std::lround((now - Session.StartTime) / 60.0));
+                Session.OutputText = std::to_string(used) + " ";
+                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, 0);
+                Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
+                DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
+                          0);
+            }
+            if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = True;
+        }
+    });
+}
+
+void TimeUp() {
+    double now = TimeOfDay();
+    double limit = Session.MultiNode ? 86400 - now - 5 : std::min(86400 - now, 5940.0);
+    if (Session.SecondsAllowed < limit && Session.SecondsAllowed < 5880) {
+        ++Session.MinutesLeft;
+        Session.SecondsAllowed += 60;
+        Session.EndTime += 60;
+        Session.LastKeyTime = TimeOfDaySeconds();
+    }
+    CheckTime(-1, -1);
+}
+
+void TimeDown() {
+    if (Session.SecondsAllowed > 60) {
+        --Session.MinutesLeft;
+        Session.SecondsAllowed -= 60;
+        Session.EndTime -= 60;
+        Session.LastKeyTime = TimeOfDaySeconds();
+    }
+    CheckTime(-1, 0);
+}
+
+void DrawStatusLine() {
+    auto& con = Con();
+    con.SetWindow(1, 25);
+    con.ClearScreen();
+    con.SetWindow(24, 25);
+    con.SetAttr(StatusAttr);
+    con.ClearWindow();
+    Session.MinutesLeft = static_cast<int16_t>(Session.SecondsAllowed / 60);
+    std::string baud = "Baud: " + Session.ConnectText;
+    if (Session.UseFossil != 0) baud += " F";
+    if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
+    StatusText(24, 2, baud);
+    std::string title = Session.GameTitle + " " + Session.VersionText;
+    StatusText(24, std::max(1, (79 - static_cast<int>(title.size())) / 2), title);
+    StatusText(24, 72, "Time:");
+    std::string name = Session.CallerName.substr(0, 19) + " ";
+    if (name.size() < 19) name.append(19 - name.size(), '*');
+    StatusText(25, 2, "User: [" + name + "]");
+    StatusText(25, 31, "[F1]=TimeUp");
+    StatusText(25, 45, "[F2]=TimeDn");
+    StatusText(25, 59, "[F7]=Chat");
+    StatusText(25, 71, "[F10]=BBS");
+    con.SetWindow(1, 23);
+    con.Locate(1, 1);
+    con.ShowCursor(true);
+}
+
+void ToggleKeyboard() {
+    Session.KeyboardMarker = Session.KeyboardMarker ? False : True;
+    OnStatusLine([] { StatusText(24, 64, Session.KeyboardMarker ? "KeyBrd" : "      "); });
+}
+
+namespace {
+
+struct ChatArea {
+    int top, bottom;  // the rows this side writes in
+    int fg;
+    const char* colour;  // the same colour for the caller's terminal
+    int row, col;
+};
+
+void ChatErase(ChatArea& area) {
+    if (area.row == area.top && area.col == 20) return;
+    if (area.col <= 20) {
+        --area.row;
+        area.col = 62;
+        return;
+    }
+    auto& con = Con();
+    con.Locate(area.row, area.col);
+    con.Write(Session.LocalErase);
+    if (Session.LocalMode == False) SendToCaller(CursorSequence(area.row, area.col) + Session.RemoteErase);
+    --area.col;
+}
+
+void ChatWrite(ChatArea& area, char key) {
+    if (key == 13) {
+        ++area.row;
+        area.col = 19;
+        key = ' ';
+    } else if (area.col >= 62) {
+        ++area.row;
+        area.col = 20;
+    }
+    auto& con = Con();
+    if (area.row > area.bottom) {
+        for (int row = area.top; row <= area.bottom; ++row) {
+            con.Locate(row, 20);
+            con.SetAttr(static_cast<uint8_t>(area.fg));
+            con.Write(std::string(43, ' '));
+            if (Session.LocalMode == False) SendToCaller(CursorSequence(row, 20) + "\x1b[40m" + std::string(43, ' '));
+        }
+        area.row = area.top;
+        area.col = 20;
+    }
+    con.Locate(area.row, area.col);
+    con.SetAttr(static_cast<uint8_t>(area.fg));
+    con.Write(std::string(1, key));
+    if (Session.LocalMode == False)
+        SendToCaller(CursorSequence(area.row, area.col) + area.colour + std::string(1, key));
+    ++area.col;
+}
+
+bool ChatPrintable(const std::string& key) {
+    if (key.size() != 1) return false;
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    return (c >= 32 && c <= 126) || c == 13;
+}
+
+}  // namespace
+
+void SysopChat() {
+    Flag tableWasShown = Session.TableShown;
+    Session.TableShown = False;
+    auto& con = Con();
+    std::vector<platform::Cell> saved;
+    for (int row = 6; row <= 16; ++row)
+        for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
+    Session.LastKey.clear();
+    ShowMessage(22, False);
+    ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
+    ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
+    Session.OutputText.clear();
+    DoorPrint(12, 20, 11, 0, 0);
+    con.SetForeground(11);
+    con.SetBackground(0);
+    con.Locate(7, 20);
+    con.ShowCursor(true);
+    for (;;) {
+        CheckTime(0, 0);
+        CheckCarrier();
+        std::string sysopKey = ReadConsoleKey();
+        std::string callerKey = Session.LocalMode == False ? ReadKey() : "";
+        if (sysopKey.empty() && callerKey.empty()) {
+            IdleWait();
+            continue;
+        }
+        if (sysopKey == "\x1b") break;
+        if (sysopKey == "\x08") {
+            ChatErase(sysop);
+            continue;
+        }
+        if (callerKey == "\x07" || callerKey == "\x08") {
+            ChatErase(caller);
+            continue;
+        }
+        if (ChatPrintable(callerKey)) ChatWrite(caller, callerKey[0]);
+        if (ChatPrintable(sysopKey)) ChatWrite(sysop, sysopKey[0]);
+        con.Locate(sysop.row, std::min(sysop.col, 80));
+        con.ShowCursor(true);
+    }
+    size_t at = 0;
+    for (int row = 6; row <= 16; ++row) {
+        for (int col = 17; col <= 64; ++col, ++at) {
+            const platform::Cell& cell = saved[at];
+            Session.OutputText = std::string(1, static_cast<char>(cell.ch));
+            int16_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+            if (col == 17) DoorPrint(static_cast<int16_t>(row), 17, fg, bg, 0);
+            else DoorPrintHere(fg, bg);
+        }
+    }
+    Session.LastKeyTime = TimeOfDaySeconds();
+    if (tableWasShown) Session.TableShown = True;
+}

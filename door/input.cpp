@@ -1,0 +1,216 @@
+#include "door/input.h"
+
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+#include "door/errortrap.h"
+#include "door/guard.h"
+#include "door/line.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "game/closing.h"
+#include "game/warning.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr int32_t InactivitySeconds = 300;
+
+bool Accepted(int kind, char key) {
+    static constexpr std::string_view alphaNum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    static constexpr std::string_view alpha = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    static constexpr std::string_view digits = "0123456789";
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    switch (kind) {
+        case 1: return alphaNum.find(upper) != std::string_view::npos;
+        case 2: return alpha.find(upper) != std::string_view::npos;
+        case 3: return digits.find(upper) != std::string_view::npos;
+        default: return true;
+    }
+}
+
+// The sysop's function keys, wherever a key is read.  Returns the key name
+// of a navigation key, "" for everything else.
+std::string ExtendedKey(char scan) {
+    switch (static_cast<char>(std::toupper(static_cast<unsigned char>(scan)))) {
+        case ';': TimeUp(); return "";
+        case '<': TimeDown(); return "";
+        case 'A':
+            Session.ChatEnded = True;
+            SysopChat();
+            return "";
+        case 'D':
+            Session.ExitReason = 10;
+            ForceBack();
+        case '%': ToggleKeyboard(); return "";
+        case 'M': return "ARROW_RT";
+        case 'K': return "ARROW_LF";
+        case 'H': return "ARROW_UP";
+        case 'P': return "ARROW_DN";
+        case 'G': return "HOME";
+        case 'O': return "END";
+        case 'I': return "PAGE_UP";
+        case 'Q': return "PAGE_DN";
+        case 'R': return "INSERT";
+        case 'S': return "DELETE";
+        default: return "";
+    }
+}
+
+bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+void TimeOut() {
+    Session.OutputText.clear();
+    DoorPrint(1, 1, 16, 0, -1);
+    Session.OutputText = "No input in ";
+    DoorPrint(1, 1, 15, -1, 0);
+    Session.OutputText = "5";
+    DoorPrintHere(4, -1);
+    Session.OutputText = " minutes! ";
+    DoorPrintHere(15, -1);
+    Session.ExitReason = 7;
+    CloseGame();
+}
+
+}  // namespace
+
+std::string ReadConsoleKey() {
+    auto* keyboard = platform::Host().keyboard;
+    return keyboard ? keyboard->ReadKey() : std::string();
+}
+
+std::string ReadKey() {
+    auto* line = platform::Host().line;
+    if (!line || !line->CharsWaiting()) return "";
+    return std::string(1, static_cast<char>(line->ReadChar()));
+}
+
+void IdleWait() {
+    if (Session.MultitaskerPresent) platform::ReleaseTimeSlice();
+    PresentScreens();
+    // Whole seconds are rounded, so the shown time can only change at a half second.
+    double now = TimeOfDay();
+    double next = std::floor(now + 0.5) + 0.5;
+    platform::WaitForInput(std::max(next - now, 0.001));
+}
+
+void FlushKeys() {
+    for (;;) {
+        bool any = !ReadConsoleKey().empty();
+        if (Session.LocalMode == False && !ReadKey().empty()) any = true;
+        if (!any) break;
+    }
+    Session.LastKey.clear();
+}
+
+void InputKey(int16_t kind) { InputField(-1, -1, -1, -1, 1, kind, 0); }
+
+void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, int16_t kind, int16_t positionEcho) {
+    auto& console = platform::Host().console;
+    SetColor(fg, bg);
+    std::string buffer;
+    int cursor = col;
+    bool pending = false;
+    if (!Session.OutputText.empty() && row > 0) {
+        buffer = Session.OutputText;
+        if (static_cast<int>(Session.OutputText.size()) < maxLength)
+            Session.OutputText.append(static_cast<size_t>(maxLength) - Session.OutputText.size(), ' ');
+        DoorPrint(row, col, -1, -1, 0);
+        cursor = col + static_cast<int>(buffer.size());
+        pending = true;
+        console.Locate(row, cursor);
+        DoorPrint(row, static_cast<int16_t>(cursor), fg, bg, 0);
+    } else if (!Session.OutputText.empty()) {
+        DoorPrintHere(-1, -1);
+    } else if (maxLength > 1) {
+        Session.OutputText.assign(static_cast<size_t>(maxLength), ' ');
+        DoorPrint(row, col, fg, bg, 0);
+        DoorPrint(row, col, fg, bg, 0);
+        console.Locate(row, col);
+        console.ShowCursor(true);
+    }
+    Session.LastKeyTime = TimeOfDaySeconds();
+
+    // Keys typed on the console before the question are not answers to it,
+    // but the sysop's function keys among them still count.
+    for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) {
+        if (!IsExtended(key)) continue;
+        char scan = key[1];
+        if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
+    }
+
+    for (;;) {
+        if (Session.LocalMode == False) {
+            int32_t idle = TimeOfDaySeconds() - Session.LastKeyTime;
+            if (idle < 0) idle += 86400;
+            if (idle >= InactivitySeconds) TimeOut();
+        }
+        CheckCarrier();
+        CheckTime(0, 0);
+        if (Session.WarningDue) {
+            int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
+            ShowTimeWarning();
+            Session.CurrentForeground = fgSaved;
+            Session.CurrentBackground = bgSaved;
+            DoorPrintHere(fgSaved, bgSaved);
+        }
+        if (Session.ChatEnded) {
+            Session.ChatEnded = False;
+            Session.LastKey = "END_CHAT";
+            return;
+        }
+        Session.LastKey.clear();
+        std::string key = ReadConsoleKey();
+        if (IsExtended(key)) {
+            std::string name = ExtendedKey(key[1]);
+            if (!name.empty() && Session.LocalMode) {
+                Session.LastKey = name;
+                return;
+            }
+            key.clear();
+        }
+        if (key.empty() && Session.LocalMode == False) key = ReadKey();
+        if (key.empty()) {
+            IdleWait();
+            continue;
+        }
+        Session.LastKeyTime = TimeOfDaySeconds();
+        char k = key[0];
+        if (maxLength > 1 && (k == 8 || k == 7)) {
+            pending = false;
+            if (buffer.empty()) continue;
+            buffer.pop_back();
+            --cursor;
+            console.Write(Session.LocalErase);
+            if (Session.LocalMode == False) SendToCaller(Session.RemoteErase);
+            continue;
+        }
+        if (k == 13) {
+            Session.LastKey = maxLength > 1 ? buffer : key;
+            return;
+        }
+        if (!Accepted(kind, k)) continue;
+        if (maxLength <= 1) {
+            Session.LastKey = key;
+            return;
+        }
+        if (pending) {
+            Session.OutputText.assign(buffer.size(), ' ');
+            DoorPrint(row, col, fg, bg, 0);
+            cursor = col;
+            buffer.clear();
+            pending = false;
+        }
+        if (static_cast<int>(buffer.size()) >= maxLength) continue;
+        buffer += k;
+        console.Locate(row, cursor);
+        console.ShowCursor(true);
+        console.Write(key);
+        if (Session.LocalMode == False) {
+            CheckCarrier();
+            SendToCaller(positionEcho == 1 ? CursorSequence(row, cursor) + key : key);
+        }
+        ++cursor;
+    }
+}

@@ -1,0 +1,177 @@
+#include "door/output.h"
+
+#include "door/line.h"
+#include "door/session.h"
+#include "platform/host.h"
+
+namespace {
+
+std::string callerBuffer;
+
+platform::Console& Con() { return platform::Host().console; }
+
+bool Remote() { return Session.LocalMode == False; }
+
+}  // namespace
+
+std::string ForegroundSequence(int fg) {
+    if (fg == 16) return "\x1b[2J";
+    if (fg < 0 || fg > 15) return "";
+    // PC colour numbers have red and blue swapped against ANSI's.
+    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+    std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
+    s += ansiDigit[fg & 7];
+    s += 'm';
+    return s;
+}
+
+std::string BackgroundSequence(int bg) {
+    if (bg < 0 || bg > 7) return "";
+    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+    std::string s = "\x1b[4";
+    s += ansiDigit[bg];
+    s += 'm';
+    return s;
+}
+
+std::string CursorSequence(int row, int col) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+void SendToCaller(std::string_view bytes) {
+    if (!Remote() || bytes.empty()) return;
+    callerBuffer.append(bytes);
+    // A runaway screen must not grow the buffer without bound.
+    if (callerBuffer.size() >= 64 * 1024) FlushOutput();
+}
+
+void FlushOutput() {
+    if (callerBuffer.empty()) return;
+    std::string bytes;
+    bytes.swap(callerBuffer);
+    if (Remote() && platform::Host().line) platform::Host().line->Transmit(bytes);
+}
+
+const std::string& PendingCallerBytes() { return callerBuffer; }
+
+void PresentScreens() {
+    FlushOutput();
+    platform::Present();
+}
+
+void SetColor(int16_t fg, int16_t bg) {
+    if (Session.DisplayMode == 2) {
+        if (fg == 0) fg = bg == 7 ? 0 : 7;
+        else if (fg >= 1 && fg <= 7) fg = 7;
+        else if (fg >= 9 && fg <= 15) fg = 15;
+        if (bg >= 0 && bg <= 6) bg = 0;
+    }
+    auto& con = Con();
+    std::string fgSeq, bgSeq;
+    if (fg >= 0) {
+        if (fg <= 15) {
+            con.SetForeground(fg);
+            Session.CurrentForeground = fg;
+            fgSeq = ForegroundSequence(fg);
+        } else if (fg == 16) {
+            fgSeq = ForegroundSequence(16);
+        }
+        // The intensity-0 sequence resets the terminal's background, and a
+        // clear should fill with the current one: send it again.
+        if (!(fg >= 8 && fg <= 15) && bg < 0 && Session.CurrentBackground != 0) bg = Session.CurrentBackground;
+    }
+    if (bg >= 0 && bg <= 7) {
+        con.SetBackground(bg);
+        Session.CurrentBackground = bg;
+        bgSeq = BackgroundSequence(bg);
+    }
+    if (Session.ConsoleType != 1) {
+        if (fg >= 0) {
+            if (bg > 0) {
+                con.SetForeground(0);
+                con.SetBackground(7);
+            }
+            if (fg == 0) con.SetForeground(0);
+            else if (fg <= 7) con.SetForeground(7);
+            else if (fg == 8) con.SetForeground(8);
+            else if (fg <= 15) con.SetForeground(15);
+        }
+        if (bg >= 0) con.SetBackground(bg <= 6 ? 0 : 7);
+    }
+    std::string bytes;
+    if (fg == 16) {
+        bytes = bgSeq + fgSeq;
+        con.ClearWindow();
+    } else {
+        bytes = fgSeq + bgSeq;
+    }
+    if (Remote()) {
+        CheckCarrier();
+        SendToCaller(bytes);
+    }
+}
+
+void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode) {
+    SetColor(fg, bg);
+    CheckCarrier();
+    if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
+    std::string bytes;
+    if (row > 0) bytes = CursorSequence(row, col);
+    std::string& text = Session.OutputText;
+    if (text.size() >= 2 && text[0] == '\x1b' && text[1] == 'J') {
+        std::string count = text.substr(2);
+        bytes += "\x1b[" + count + "C";
+        int n = 0;
+        for (char c : count) {
+            if (c < '0' || c > '9' || n > 2000) break;
+            n = n * 10 + (c - '0');
+        }
+        text.assign(static_cast<size_t>(n), ' ');
+    } else {
+        bytes += text;
+    }
+    if (mode > 0) bytes += "\r\n";
+    if (mode != 3) {
+        auto& con = Con();
+        if (row > 0) {
+            con.Locate(row, col);
+            con.ShowCursor(false);
+        }
+        con.Write(text);
+        if (mode == 1) con.NewLine();
+    }
+    if (Remote()) SendToCaller(bytes);
+    text.clear();
+}
+
+void DoorPrintHere(int16_t fg, int16_t bg) { DoorPrint(-1, -1, fg, bg, 0); }
+
+void ClearLines(int16_t fromRow, int16_t col, int16_t toRow) {
+    auto& con = Con();
+    for (int row = fromRow; row <= toRow; ++row) {
+        if (Remote()) {
+            CheckCarrier();
+            SendToCaller(CursorSequence(row, col) + "\x1b[K");
+        }
+        con.Locate(row, col);
+        con.ShowCursor(false);
+        if (col <= 80) con.Write(std::string(static_cast<size_t>(81 - col), ' '));
+    }
+    Session.OutputText.clear();
+}
+
+std::string FormatThousands(std::string_view text) {
+    size_t start = text.find_first_not_of(' ');
+    std::string digits = start == std::string_view::npos ? std::string() : std::string(text.substr(start));
+    if (digits.size() <= 3) return digits;
+    size_t head = digits.size() % 3;
+    std::string out = digits.substr(0, head);
+    for (size_t i = head; i < digits.size(); i += 3) {
+        out += ',';
+        out += digits.substr(i, 3);
+    }
+    if (!out.empty() && out[0] == ',') out.erase(0, 1);
+    return out;
+}
+
+void ResetOutput() { callerBuffer.clear(); }

@@ -1,0 +1,101 @@
+// The one program-wide session record and the small services every part of
+// the door uses: the time allowance, pauses, shutdown, and the two console
+// utilities (window scroll and the split opening).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using Flag = int16_t;  // -1 true, 0 false
+constexpr Flag True = -1;
+constexpr Flag False = 0;
+
+struct DoorSession {
+    // Identity, filled in by the game before start-up.
+    std::string GameTitle, BaseName, VersionText, VersionCode, NoticeText, ShortId;
+    int16_t TimeOnRow = 0, TimeOnColumn = 0, TimeLeftRow = 0, TimeLeftColumn = 0;
+    int16_t TimeForeground = 15, TimeBackground = 0;
+
+    // Start-up.
+    int16_t SessionPhase = 0;
+    std::string ConfigPath;
+    std::string PortText, IrqText;
+    Flag MultiNode = False;
+    std::string BbsName, SysopName;
+    std::string DropFileName, DropFilePath;
+    std::string LogSetting;
+    std::string AsciiBulletinPath, AnsiBulletinPath;
+    std::string BbsType;
+    std::string CommentLine;
+    std::string NodeText;
+    Flag LocalMode = False;
+    std::string CallerName;
+    std::string ConnectText;
+    int16_t DisplayMode = 0;  // 1 Colour, 2 Mono
+    Flag RipMode = False;
+    int16_t UseFossil = 0;
+    Flag PortOpen = False;
+    Flag SplitEffect = False;
+    Flag AliasWord = False;
+    int16_t ConsoleType = 1;  // 1 colour, 2 monochrome
+    Flag MultitaskerPresent = False;
+    int32_t SecondsAllowed = 0;
+    int32_t StartTime = 0, EndTime = 0;
+    int32_t MidnightMinutes = 0;
+    std::string SignOnLine;
+    std::string LocalErase, RemoteErase;
+    int16_t ErrorStage = 0;
+    int16_t ExitReason = 0;
+    int16_t ShareRetries = 0;
+    Flag ErrorReported = False;
+
+    // Terminal output.
+    std::string OutputText;
+    int16_t CurrentForeground = 7, CurrentBackground = 0;
+
+    // Key input.
+    std::string LastKey;
+    int32_t LastKeyTime = 0;
+    Flag ChatEnded = False;
+
+    // Session guard.
+    Flag WarningDue = False;
+    Flag KeyboardMarker = False;
+    int16_t MinutesLeft = 0, ShownMinutes = -1;
+    Flag TableShown = False;
+
+    // Text library.
+    Flag EndAfterMessage = False;
+
+    // The command tail as the program was started.
+    std::string CommandTail;
+};
+
+extern DoorSession Session;
+
+// Thrown by DoorShutdown; main (or a test) catches it.  The exit code is always 0.
+struct ProgramEnd {};
+
+// Back to a fresh record (the tests run many sessions in one process).
+void ResetSession();
+
+void DoorStartup();
+void ReadSetup();
+void SetTimeLimit(int16_t& minutes);
+void Pause(double seconds, Flag interruptible);
+[[noreturn]] void DoorShutdown();
+void ScrollWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, int16_t attribute);
+void SplitOpen();
+
+struct ScreenCell {
+    int ch, attribute, foreground, background;
+};
+ScreenCell ReadScreenCell(int row, int column);
+
+// Time of day in seconds with fractions, in whole seconds (rounded), and the
+// date as mm-dd-yyyy, all from the host clock.
+double TimeOfDay();
+int32_t TimeOfDaySeconds();
+std::string DateText();
+// hh:mm and hh:mm:ss of the current time.
+std::string ClockText(bool withSeconds);

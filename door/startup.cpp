@@ -1,0 +1,141 @@
+#include <string>
+
+#include "door/config.h"
+#include "door/errortrap.h"
+#include "door/guard.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/textlib.h"
+#include "game/closing.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "sysop/tools.h"
+
+namespace {
+
+void ConsoleLine(const std::string& text) {
+    auto& console = platform::Host().console;
+    console.Write(text);
+    console.NewLine();
+}
+
+// The three answers of a start-up question, read until one of them comes.
+char AskUntil(const std::string& answers) {
+    for (;;) {
+        InputKey(2);
+        std::string key = UpperCase(Session.LastKey);
+        if (key.size() == 1 && answers.find(key[0]) != std::string::npos) return key[0];
+    }
+}
+
+}  // namespace
+
+void ReadSetup() {
+    Session.ConfigPath = Session.BaseName + ".CFG";
+    size_t first = Session.CommandTail.find_first_not_of(' ');
+    std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
+    if (!platform::FileExists(Session.ConfigPath)) {
+        Session.ErrorStage = 1;
+        RunSetup(Session.CommandTail);
+        DoorShutdown();
+    }
+    ReadConfiguration();
+    if (Session.MultiNode) ExpandEnvironment();
+
+    if (tail.find("SETUP") != std::string::npos) {
+        Session.ErrorStage = 1;
+        RunSetup(Session.CommandTail);
+        DoorShutdown();
+    }
+    if (tail.find("EDIT") != std::string::npos) {
+        Session.LocalMode = True;
+        RunEditor();
+        auto& console = platform::Host().console;
+        console.SetAttr(7);
+        console.ClearWindow();
+        DoorShutdown();
+    }
+    bool localWord = tail.find("LOCAL") != std::string::npos;
+    if (localWord) Session.LocalMode = True;
+    if (!localWord && tail == "?") {
+        Session.ErrorStage = 1;
+        RaiseError(255);
+    }
+    if (tail.find("FOSSIL") != std::string::npos) Session.UseFossil = -1;
+    if (tail.find("SPLIT") != std::string::npos) Session.SplitEffect = True;
+    if (tail.find("ALIAS") != std::string::npos) Session.AliasWord = True;
+
+    if (localWord) {
+        Session.CallerName = Session.AliasWord ? "SYSOP" : UpperCase(Session.SysopName);
+        Session.ConnectText = "Local";
+        Session.StartTime = TimeOfDaySeconds();
+        int16_t minutes = 99;
+        SetTimeLimit(minutes);
+        return;
+    }
+    SplitPortLine();
+    ConsoleLine("This door does not take remote callers yet: start it with the word LOCAL.");
+    DoorShutdown();
+}
+
+void DoorStartup() {
+    auto& console = platform::Host().console;
+    console.SetAttr(7);
+    console.ClearScreen();
+    Session.SessionPhase = 1;
+    Session.PortOpen = False;
+    Session.LocalErase = "\x1d \x1d";
+    Session.RemoteErase = "\x08 \x08";
+    Session.ConsoleType = platform::CrtControllerPortLow() == 0xB4 ? 2 : 1;
+    Session.MultitaskerPresent = platform::MultitaskerVersion() > 0 ? True : False;
+    ReadSetup();
+    if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
+    if (!Session.MultiNode) Session.MidnightMinutes = 0;
+    if (Session.RipMode) {
+        Session.OutputText = "!|w0000270N02|1K|#|#|#\r";
+        DoorPrintHere(-1, -1);
+    }
+    DrawStatusLine();
+    if (Session.LocalMode) {
+        Session.KeyboardMarker = False;
+        ToggleKeyboard();
+    }
+    console.SetAttr(7);
+    Session.CurrentForeground = 7;
+    Session.CurrentBackground = 0;
+    Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +
+                         Session.ConnectText + " " + (Session.DisplayMode == 1 ? "Color" : "Mono");
+    ShowMessage(1, True);
+    if (Session.MidnightMinutes > 0) {
+        ShowMessage(3, False);
+        if (AskUntil("YN") == 'N') {
+            Session.ExitReason = 6;
+            CloseGame();
+        }
+    }
+    if (Session.DisplayMode != 1) {
+        ShowMessage(9, False);
+        switch (AskUntil("CMA")) {
+            case 'C': Session.DisplayMode = 1; break;
+            case 'M': Session.DisplayMode = 2; break;
+            default:
+                Session.ExitReason = 5;
+                CloseGame();
+        }
+    } else if (Session.MidnightMinutes == 0) {
+        Session.OutputText = "* ";
+        DoorPrint(23, 26, 14, -1, 0);
+        Session.OutputText = "Press ";
+        DoorPrintHere(15, -1);
+        Session.OutputText = "Any Key ";
+        DoorPrintHere(14, -1);
+        Session.OutputText = "to continue";
+        DoorPrintHere(15, -1);
+        Session.OutputText = " *";
+        DoorPrintHere(14, -1);
+        InputKey(0);
+    }
+    Session.ErrorStage = 0;
+    if (Session.SplitEffect) SplitOpen();
+}

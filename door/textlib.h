@@ -1,0 +1,23 @@
+// The numbered text library, the instructions file and the title screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/session.h"
+
+void ShowMessage(int16_t n, Flag clear);
+void ShowHelp(int16_t colour);
+void TitleScreen();
+void BlindsWipe();
+
+// Message n's bytes out of a whole library file; throws LibraryFault when the
+// index has no such entry or points outside the file.
+struct LibraryFault {
+    std::string what;
+};
+std::string LibraryMessage(std::string_view library, int n);
+
+// The value a "@" field shows, already placed in its blank field.
+std::string FieldText(std::string_view field);

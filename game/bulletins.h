@@ -1,0 +1,4 @@
+// The two score bulletins for the board.
+#pragma once
+
+void WriteBulletins();

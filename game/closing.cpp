@@ -1,0 +1,97 @@
+#include "game/closing.h"
+
+#include "door/errortrap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+
+#include <cctype>
+#include "game/bulletins.h"
+#include "game/records.h"
+#include "game/scoreboard.h"
+#include "game/table.h"
+
+namespace {
+
+void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+    Session.OutputText = text;
+    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    else DoorPrintHere(fg, bg);
+}
+
+}  // namespace
+
+void CloseGame() {
+    int16_t reason = Session.ExitReason;
+    // The caller has not played in these sessions: nothing to save or publish.
+    bool updating = !(reason == 2 || reason == 3 || reason == 5 || reason == 6);
+    if (updating) {
+        if (reason != 8) Write(1, 1, 16, -1, "");
+        Write(1, 1, 14, 0, "Updating ");
+        Write(-1, -1, 15, -1, "Records");
+        Write(-1, -1, 14, -1, " & ");
+        Write(-1, -1, 15, -1, "Bulletins");
+        Write(-1, -1, 12, -1, ".....");
+        SavePlayer();
+        WriteBulletins();
+    } else {
+        Write(1, 1, 16, -1, "");
+    }
+    Write(3, 1, 14, 0, "Closing the ");
+    Write(-1, -1, 12, -1, Session.BbsType);
+    Write(-1, -1, 14, -1, " Door and Returning to ");
+    Write(-1, -1, 15, -1, Session.BbsName);
+    Write(-1, -1, 14, -1, "...");
+    Write(5, 1, 7, -1, "Please Wait...");
+    WriteLog(reason);
+    DoorShutdown();
+}
+
+void GameOver(int16_t& noBanner) {
+    Session.TableShown = False;
+    int16_t row = 19, col = 32;
+    if (!noBanner) {
+        ClearCards();
+        Write(9, 53, 12, 0, "*");
+        Write(-1, -1, 15, -1, " G A M E  O V E R ");
+        Write(-1, -1, 12, -1, "*");
+        row = 11;
+        col = 55;
+    }
+    Write(row, col, 13, -1, "View Score Board");
+    Write(static_cast<int16_t>(row + 1), static_cast<int16_t>(col + 2), 5, -1, "[");
+    Write(-1, -1, 14, -1, "Y");
+    Write(-1, -1, 5, -1, "]es / [");
+    Write(-1, -1, 14, -1, "N");
+    Write(-1, -1, 5, -1, "]o");
+    for (;;) {
+        InputKey(1);
+        std::string key = Session.LastKey;
+        if (key == "y" || key == "Y") {
+            ShowScoreBoard(True);
+            break;
+        }
+        if (key == "n" || key == "N") break;
+    }
+    Write(1, 1, 16, -1, "");
+    Session.ExitReason = 4;
+    CloseGame();
+}
+
+void QuitPrompt() {
+    DoorPrintHere(-1, 0);
+    ClearLines(18, 46, 18);
+    Write(18, 52, 15, 0, "Quit Game [ ]es / [ ]o");
+    Write(18, 63, 14, -1, "Y");
+    Write(18, 71, -1, -1, "N");
+    for (;;) {
+        InputKey(1);
+        for (char& c : Session.LastKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (Session.LastKey == "Y" || Session.LastKey == "N") break;
+    }
+    ClearLines(18, 46, 18);
+    if (Session.LastKey == "Y") {
+        int16_t noBanner = False;
+        GameOver(noBanner);
+    }
+}

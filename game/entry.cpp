@@ -1,0 +1,198 @@
+#include "game/entry.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "door/config.h"
+#include "door/errortrap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/textlib.h"
+#include "game/closing.h"
+#include "game/random.h"
+#include "game/records.h"
+#include "game/scoreboard.h"
+#include "platform/files.h"
+
+int16_t ExtraDaysPerDay = 0;
+int16_t PlayAheadStartDay = 31;
+int16_t PlayAheadStartDayConfigured = 31;
+
+namespace {
+
+void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+    Session.OutputText = text;
+    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    else DoorPrintHere(fg, bg);
+}
+
+void ClearScreen() { Write(1, 1, 16, 0, ""); }
+
+const std::string Block(1, static_cast<char>(219));
+
+std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
+
+void DrawMenu() {
+    ClearScreen();
+    Write(5, 25, 13, 0, Block);
+    Write(-1, -1, 13, 5, Repeat(223, 29) + Block);
+    Write(6, 25, 13, 0, Block);
+    Write(-1, -1, 13, 5, "  ");
+    Write(-1, -1, 14, 5, "The Skarnvolden Card Game  ");
+    Write(-1, -1, 13, -1, Block);
+    Write(7, 25, 13, 0, Block);
+    Write(-1, -1, 13, 5, Repeat(220, 29) + Block);
+    Write(8, 25, 7, 0, std::string(31, ' '));
+    Write(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
+    auto frameRow = [](int16_t row) {
+        Write(row, 25, 13, 5, Block + " ");
+        Write(-1, -1, 7, 0, std::string(27, ' '));
+        Write(-1, -1, 13, 5, " " + Block);
+    };
+    frameRow(10);
+    struct Option {
+        const char* digit;
+        const char* label;
+        int padding;
+    };
+    static const Option options[5] = {{"1", "Play The Skarnvolden  ", 0},
+                                      {"2", "View Scores", 11},
+                                      {"3", "View Instructions", 5},
+                                      {"4", "Quit Before Playing   ", 0},
+                                      {"5", "Toggle Color / Mono   ", 0}};
+    for (int i = 0; i < 5; ++i) {
+        int16_t row = static_cast<int16_t>(11 + i);
+        Write(row, 25, 13, 5, Block + " ");
+        Write(-1, -1, 7, 0, " ");
+        Write(-1, -1, 13, 0, "[");
+        Write(-1, -1, 14, 0, options[i].digit);
+        Write(-1, -1, 13, 0, "] ");
+        Write(-1, -1, 15, 0, options[i].label);
+        if (options[i].padding > 0) Write(-1, -1, 7, 0, std::string(static_cast<size_t>(options[i].padding), ' '));
+        Write(-1, -1, 13, 5, " " + Block);
+    }
+    frameRow(16);
+    Write(17, 25, 13, 5, Block + Repeat(220, 29) + Block);
+}
+
+void OpeningEffect() {
+    for (int i = 0; i < 7; ++i) {
+        ScrollWindow(5, 20, 11, 59, 1, 7);
+        ScrollWindow(12, 20, 17, 59, -1, 7);
+        Pause(0.01, False);
+    }
+}
+
+void ReadGameSettings() {
+    auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
+    auto lines = Trapped([&] { return platform::ReadTextLines(Session.ConfigPath, share); });
+    Session.ShareRetries = 0;
+    if (lines.size() < 13) RaiseError(62);  // input past end of file
+    ExtraDaysPerDay = NumericValue16(lines[11]);
+    PlayAheadStartDay = NumericValue16(lines[12]);
+    if (PlayAheadStartDay < 1 || PlayAheadStartDay > 31) PlayAheadStartDay = 31;
+    PlayAheadStartDayConfigured = PlayAheadStartDay;
+}
+
+void SetIdentity() {
+    Session.GameTitle = "The Skarnvolden Card Game";
+    Session.BaseName = "SKARNVLD";
+    Session.VersionText = "v4.1";
+    Session.VersionCode = "41";
+    Session.NoticeText = "Dealt by the fires of Skarnvolden";
+    Session.ShortId = "SK";
+    Session.TimeOnRow = 10;
+    Session.TimeOnColumn = 12;
+    Session.TimeLeftRow = 10;
+    Session.TimeLeftColumn = 28;
+    Session.TimeForeground = 15;
+    Session.TimeBackground = 0;
+}
+
+void MainLine() {
+    SetIdentity();
+    DoorStartup();
+    Session.SessionPhase = 2;
+    Session.TableShown = False;
+    ReadGameSettings();
+    SeedRandom(TimeOfDay());
+    TitleScreen();
+    DailyCheck();
+    for (;;) {
+        MainMenu();
+        StartPlay();
+    }
+}
+
+}  // namespace
+
+int RunProgram(const std::string& commandTail) {
+    Session.CommandTail = commandTail;
+    try {
+        try {
+            MainLine();
+        } catch (const platform::DosError& error) {
+            // A run-time error where nothing could be repeated.
+            RaiseError(error.number);
+        } catch (const std::bad_alloc&) {
+            FatalReport(7);  // out of memory
+        } catch (const std::exception& error) {
+            LibraryFailure(error.what(), 51);  // internal error
+        }
+    } catch (const ProgramEnd&) {
+    }
+    return 0;
+}
+
+void MainMenu() {
+    for (;;) {
+        DrawMenu();
+        for (bool redraw = false; !redraw;) {
+            InputKey(1);
+            std::string key = UpperCase(Session.LastKey);
+            if (key == "1") {
+                OpeningEffect();
+                return;
+            }
+            redraw = true;
+            if (key == "2") ShowScoreBoard(True);
+            else if (key == "3") ShowHelp(15);
+            else if (key == "4") ConfirmQuit();
+            else if (key == "5" || key == "A") Session.DisplayMode = Session.DisplayMode == 1 ? 2 : 1;
+            else redraw = false;
+        }
+    }
+}
+
+void ConfirmQuit() {
+    for (int16_t row = 11; row <= 15; ++row) Write(row, 27, -1, 0, std::string(27, ' '));
+    Write(11, 30, 15, -1, "Do you really want to");
+    Write(12, 30, -1, -1, "quit before you play?");
+    Write(14, 30, -1, -1, "Choose [Y]es or [N]o ");
+    for (;;) {
+        InputKey(2);
+        std::string key = UpperCase(Session.LastKey);
+        if (key == "Y") {
+            ClearScreen();
+            Session.ExitReason = 3;
+            CloseGame();
+        }
+        if (key == "N") return;
+    }
+}
+
+void OncePerDayScreen() {
+    ClearScreen();
+    Write(10, 22, 13, 5, " " + Repeat(220, 34) + " ");
+    Write(11, 22, 13, 5, " " + Block);
+    Write(-1, -1, 15, 0, "   THE SKARNVOLDEN CARD GAME    ");
+    Write(-1, -1, 13, 5, Block + " ");
+    Write(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
+    Write(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
+    if (Player.ExtraDaysToday >= ExtraDaysPerDay) Write(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
+    else Write(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
+    Pause(10, True);
+    Session.ExitReason = 2;
+    CloseGame();
+}

@@ -1,0 +1,20 @@
+// The program's main line: from start-up to the game or the end of the session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int16_t ExtraDaysPerDay;
+extern int16_t PlayAheadStartDay;
+// The value as configured; the play calendar may change the working value.
+extern int16_t PlayAheadStartDayConfigured;
+
+// Runs a whole session for the command tail; returns when the program ends
+// (its exit code is always 0).
+int RunProgram(const std::string& commandTail);
+
+void MainMenu();
+void ConfirmQuit();
+[[noreturn]] void OncePerDayScreen();
+// What "Play" leads to once the caller's record is loaded.
+void StartPlay();

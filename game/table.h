@@ -1,0 +1,4 @@
+// The card table screen.
+#pragma once
+
+void ClearCards();

@@ -1,0 +1,520 @@
+// DOS file semantics on POSIX: DOS names mapped onto the host tree, SHARE
+// modes as flock() locks, and the run-time error numbers the error trap knows.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace platform {
+namespace {
+
+// BASIC run-time error numbers.
+constexpr int ErrIllegalCall = 5;
+constexpr int ErrBadFileNumber = 52;
+constexpr int ErrFileNotFound = 53;
+constexpr int ErrDeviceIo = 57;
+constexpr int ErrFileExists = 58;
+constexpr int ErrDiskFull = 61;
+constexpr int ErrBadRecord = 63;
+constexpr int ErrBadName = 64;
+constexpr int ErrPermission = 70;
+constexpr int ErrAccess = 75;
+constexpr int ErrPathNotFound = 76;
+
+// Owns one descriptor; closing is the only cleanup, so every path out of an
+// operation releases the file and its lock.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::string ParentOf(const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return host.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The error number for a failed host call on `host`.
+int DosNumber(int err, const std::string& host) {
+    switch (err) {
+    case ENOENT:
+        return IsDirectory(ParentOf(host)) ? ErrFileNotFound : ErrPathNotFound;
+    case ENOTDIR:
+        return ErrPathNotFound;
+    case ENAMETOOLONG:
+    case EINVAL:
+        return ErrBadName;
+    case EWOULDBLOCK:
+        return ErrPermission;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return ErrAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the file-size limit: as final as a full disk for this write
+        return ErrDiskFull;
+    default:
+        return ErrDeviceIo;
+    }
+}
+
+[[noreturn]] void Fail(int err, const std::string& host) { throw DosError{DosNumber(err, host)}; }
+
+// The host path of a name the caller gave, or error 64 for names no DOS
+// program could have meant.
+std::string CheckedHostPath(std::string_view dosName) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) throw DosError{ErrBadName};
+    std::string host = HostPath(dosName);
+    if (host.empty()) throw DosError{ErrBadName};
+    return host;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry of `dir` equal to `name` without regard to case; when several
+// are, the first in byte order, so the answer does not depend on readdir order.
+bool FindIgnoreCase(const std::string& dir, const std::string& name, std::string& found) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (!EqualsIgnoreCase(entry, name)) continue;
+        if (!any || entry < found) found = std::string(entry);
+        any = true;
+    }
+    ::closedir(d);
+    return any;
+}
+
+// flock() never waits: a lock held elsewhere is the share violation (70).
+void Lock(int fd, Share share, const std::string& host) {
+    if (share == Share::None) return;
+    int op = (share == Share::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int rc;
+    do {
+        rc = ::flock(fd, op);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) Fail(errno, host);
+}
+
+int OpenOrFail(const std::string& host, int flags, Share share) {
+    Fd fd(::open(host.c_str(), flags | O_CLOEXEC, 0666));
+    if (!fd.Valid()) Fail(errno, host);
+    Lock(fd.Get(), share, host);
+    return fd.Release();
+}
+
+// Writes all of data at the file position (or the end, with O_APPEND);
+// returns errno of the failure, 0 when everything was written.
+int WriteAll(int fd, std::string_view data, size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        written += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::string ReadAll(int fd, const std::string& host) {
+    std::string data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, host);
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    return data;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    text.reserve(total);
+    for (const auto& l : lines) {
+        text += l;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A replaced file through a symbolic link replaces the file the link points
+// at, so a sysop who links a bulletin into the BBS's tree keeps the link.
+std::string ReplaceTarget(const std::string& host) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    char* real = ::realpath(host.c_str(), nullptr);
+    if (!real) return host;  // a dangling link: replace the link itself
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// Locks the file now at `host` for a whole-file replace.  The lock has to be
+// on the file being replaced, not on the new one: that is the file other
+// nodes open and lock, so a reader's shared lock stops an exclusive writer
+// (70) and two writers never overlap.  If the path is swapped for another
+// file between our open and our lock (another writer's rename), the lock is
+// on a file nobody sees any more, so open again.  A missing file has nobody
+// to share it with: no lock is needed.
+void LockForReplace(Fd& guard, const std::string& host, Share share) {
+    if (share == Share::None) return;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // O_NONBLOCK: the descriptor is only for the lock, and must not hang
+        // on a FIFO someone left under the name.
+        int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = ::open(host.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) return;
+            Fail(errno, host);
+        }
+        guard.Reset(fd);
+        Lock(fd, share, host);
+        struct stat held, now;
+        if (::fstat(fd, &held) != 0) Fail(errno, host);
+        if (::stat(host.c_str(), &now) != 0) {
+            if (errno == ENOENT) return;
+            Fail(errno, host);
+        }
+        if (held.st_dev == now.st_dev && held.st_ino == now.st_ino) return;
+        guard.Reset();
+    }
+    throw DosError{ErrPermission};  // the file keeps changing under us: contention
+}
+
+// Creates a new, empty temporary file beside `host`; the name starts with a
+// dot and carries the pid so it is never taken for a DOS name.
+int CreateTemp(const std::string& host, std::string& tempName) {
+    static std::atomic<unsigned> counter{0};
+    std::string dir = ParentOf(host);
+    std::string base = BaseOf(host).substr(0, 200);
+    for (;;) {
+        tempName = (dir == "/" ? "" : dir) + "/." + base + ".~" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++);
+        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) Fail(errno, host);
+    }
+}
+
+void SyncDirectory(const std::string& dir) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.Valid()) ::fsync(d.Get());  // best effort: the data itself is already safe
+}
+
+// Whole-file replace: write a temporary file, make it durable, rename it
+// over the old.  Until the rename the old file is untouched, so a full disk
+// or a crash leaves it whole.
+void ReplaceFile(std::string_view name, std::string_view bytes, Share share) {
+    std::string host = ReplaceTarget(CheckedHostPath(name));
+    Fd lock;
+    LockForReplace(lock, host, share);
+
+    std::string tempName;
+    Fd temp(CreateTemp(host, tempName));
+    struct TempGuard {
+        const std::string& name;
+        bool keep = false;
+        ~TempGuard() {
+            if (!keep) ::unlink(name.c_str());
+        }
+    } guard{tempName};
+
+    struct stat old;
+    if (::stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // The new file takes the old one's place, so it takes its access too.
+        ::fchmod(temp.Get(), old.st_mode & 07777);
+        if (::geteuid() == 0) {
+            if (::fchown(temp.Get(), old.st_uid, old.st_gid) != 0) { /* keep ours */ }
+        }
+    }
+
+    size_t written;
+    if (int err = WriteAll(temp.Get(), bytes, written)) Fail(err, host);
+    if (::fsync(temp.Get()) != 0) Fail(errno, host);
+    if (::close(temp.Release()) != 0) Fail(errno, host);
+    if (::rename(tempName.c_str(), host.c_str()) != 0) Fail(errno, host);
+    guard.keep = true;
+    SyncDirectory(ParentOf(host));
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view dosName) {
+    std::string_view rest = dosName;
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
+        rest.remove_prefix(2);
+    bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    // Looking names up only makes sense for names the host can hold.
+    bool lookUp = rest.find('\0') == std::string_view::npos;
+
+    std::string result = absolute ? "/" : "";
+    bool beneathMissing = false;  // once a component is missing, nothing below it exists
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        size_t end = rest.find_first_of("\\/", pos);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string part(rest.substr(pos, end - pos));
+        pos = end + 1;
+        if (part.empty()) continue;
+
+        std::string dir = result.empty() ? "." : result;
+        std::string candidate = result;
+        if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+        if (lookUp && !beneathMissing) {
+            struct stat st;
+            if (::lstat((candidate + part).c_str(), &st) != 0) {
+                std::string found;
+                if (FindIgnoreCase(dir, part, found))
+                    part = found;
+                else
+                    beneathMissing = true;
+            }
+        }
+        result = candidate + part;
+    }
+    return result;
+}
+
+bool FileExists(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    std::string host = HostPath(name);
+    struct stat st;
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ReadFileBytes(std::string_view name, Share share) {
+    std::string host = CheckedHostPath(name);
+    Fd fd(OpenOrFail(host, O_RDONLY, share));
+    return ReadAll(fd.Get(), host);
+}
+
+std::vector<std::string> ReadTextLines(std::string_view name, Share share) {
+    std::string text = ReadFileBytes(name, share);
+    // A DOS editor may leave its end-of-file mark (Ctrl-Z) after the last line.
+    while (!text.empty() && text.back() == '\x1a') text.pop_back();
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        size_t stop = end;
+        if (stop > pos && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text, pos, stop - pos);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+void WriteTextLines(std::string_view name, const std::vector<std::string>& lines, Share share) {
+    ReplaceFile(name, JoinLines(lines), share);
+}
+
+void WriteFileBytes(std::string_view name, std::string_view bytes, Share share) {
+    ReplaceFile(name, bytes, share);
+}
+
+void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share) {
+    std::string host = CheckedHostPath(name);
+    Fd fd(OpenOrFail(host, O_WRONLY | O_APPEND | O_CREAT, share));
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
+    const off_t before = st.st_size;
+
+    std::string text = JoinLines(lines);
+    size_t written;
+    int err = WriteAll(fd.Get(), text, written);
+    if (err == 0 && ::fsync(fd.Get()) != 0 && errno != EINVAL) err = errno;
+    if (err != 0) {
+        // Take back a partial line rather than leave it for the next reader.
+        // Only when the tail is ours: a node appending beside us under a
+        // shared lock may have written after us, and its line stays.
+        if (written > 0 && ::fstat(fd.Get(), &st) == 0 &&
+            st.st_size == before + static_cast<off_t>(written))
+            if (::ftruncate(fd.Get(), before) != 0) { /* the error below is reported anyway */ }
+        Fail(err, host);
+    }
+    if (::close(fd.Release()) != 0) Fail(errno, host);
+}
+
+void RemoveFile(std::string_view name) {
+    std::string host = CheckedHostPath(name);
+    if (::unlink(host.c_str()) != 0) Fail(errno, host);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+    std::string source = CheckedHostPath(from);
+    std::string target = CheckedHostPath(to);
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) Fail(errno, source);
+    // DOS NAME never replaces a file; ask the kernel so the check and the
+    // rename are one step, and check by hand on file systems that cannot.
+    int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+        if (::lstat(target.c_str(), &st) == 0) throw DosError{ErrFileExists};
+        rc = ::rename(source.c_str(), target.c_str());
+    }
+    if (rc != 0) {
+        if (errno == EEXIST) throw DosError{ErrFileExists};
+        if (errno == ENOENT && ::lstat(source.c_str(), &st) != 0) Fail(ENOENT, source);
+        Fail(errno, target);
+    }
+}
+
+RecordFile::RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share)
+    : recordSize_(recordSize) {
+    if (recordSize == 0) throw DosError{ErrIllegalCall};
+    std::string host = CheckedHostPath(name);
+    fd_ = OpenOrFail(host, mode == Mode::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY, share);
+}
+
+RecordFile::~RecordFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+uint64_t RecordFile::Bytes() const {
+    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw DosError{DosNumber(errno, "")};
+    return static_cast<uint64_t>(st.st_size);
+}
+
+namespace {
+
+// Byte offset of record `number` (from 1), or error 63 when there is none.
+off_t RecordOffset(uint64_t number, size_t recordSize) {
+    if (number < 1) throw DosError{ErrBadRecord};
+    uint64_t index = number - 1;
+    if (index > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) / recordSize - 1)
+        throw DosError{ErrBadRecord};
+    return static_cast<off_t>(index * recordSize);
+}
+
+}  // namespace
+
+std::string RecordFile::Read(uint64_t number) const {
+    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    off_t offset = RecordOffset(number, recordSize_);
+    std::string record(recordSize_, '\0');
+    size_t got = 0;
+    while (got < recordSize_) {
+        ssize_t n = ::pread(fd_, record.data() + got, recordSize_ - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw DosError{DosNumber(errno, "")};
+        }
+        if (n == 0) break;  // past the end: the rest stays zero
+        got += static_cast<size_t>(n);
+    }
+    return record;
+}
+
+void RecordFile::Write(uint64_t number, std::string_view bytes) {
+    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    off_t offset = RecordOffset(number, recordSize_);
+    std::string record(bytes.substr(0, recordSize_));
+    record.resize(recordSize_, '\0');
+
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw DosError{DosNumber(errno, "")};
+    const off_t before = st.st_size;
+    size_t done = 0;
+    int err = 0;
+    while (done < recordSize_) {
+        ssize_t n = ::pwrite(fd_, record.data() + done, recordSize_ - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) {
+            err = ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (err == 0) return;
+    // A record that would not fit is not left half on the end of the file.
+    if (::fstat(fd_, &st) == 0 && st.st_size > before)
+        if (::ftruncate(fd_, before) != 0) { /* the write error is what counts */ }
+    if (err == EBADF) throw DosError{ErrAccess};  // opened for reading only
+    throw DosError{DosNumber(err, "")};
+}
+
+void RecordFile::Sync() {
+    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    if (::fsync(fd_) != 0 && errno != EINVAL) throw DosError{DosNumber(errno, "")};
+}
+
+void RecordFile::Close() {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw DosError{DosNumber(errno, "")};
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// Files with the semantics of DOS and SHARE.  Every operation opens, does its
+// work and closes; there are no long-lived handles except RecordFile, which
+// lives for one operation of its caller.  Failures throw DosError with the
+// run-time error number the program's error trap expects:
+//   53 file not found, 76 path not found, 64 bad file name,
+//   70 permission denied (a share conflict: the lock is held elsewhere),
+//   75 path/file access error (no permission, read-only), 61 disk full,
+//   57 device I/O error (anything else the host reports).
+// Names are DOS names: "\" and "/" both separate, a leading drive letter is
+// dropped, and a name that does not exist exactly is matched without regard
+// to letter case, component by component.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct DosError {
+    int number;
+};
+
+// How an open shares the file with other processes.  Locks are advisory
+// (flock), taken without waiting, and die with the process that holds them.
+enum class Share {
+    None,       // no lock (a single-node installation)
+    Shared,     // shared lock: readers together
+    Exclusive,  // exclusive lock: nobody else while open
+};
+
+// Host path for a DOS name (see above); never throws.
+std::string HostPath(std::string_view dosName);
+
+bool FileExists(std::string_view name);
+
+// Whole file as bytes.
+std::string ReadFileBytes(std::string_view name, Share share);
+
+// Text lines, ended by CR LF or LF (a last line without an ending counts);
+// the line ends are not part of the lines.
+std::vector<std::string> ReadTextLines(std::string_view name, Share share);
+
+// Replaces the file with these lines, each ended by CR LF.  The new contents
+// are complete on disk before they replace the old: a crash or a full disk
+// leaves the old file, never half of the new.
+void WriteTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
+
+// Appends lines, each ended by CR LF, creating the file when missing.
+void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
+
+// Replaces the whole file with bytes, as WriteTextLines does.
+void WriteFileBytes(std::string_view name, std::string_view bytes, Share share);
+
+void RemoveFile(std::string_view name);
+void RenameFile(std::string_view from, std::string_view to);
+
+// A headerless file of fixed-size records, numbered from 1.
+class RecordFile {
+public:
+    enum class Mode { Read, ReadWrite };
+    // ReadWrite creates a missing file.
+    RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Length in bytes and in whole records.
+    uint64_t Bytes() const;
+    uint64_t Count() const { return Bytes() / recordSize_; }
+    // A record read past the end comes back zero-filled.
+    std::string Read(uint64_t number) const;
+    // Writes one whole record (bytes is padded with zeros or cut to size).
+    void Write(uint64_t number, std::string_view bytes);
+    // Makes the writes so far durable.
+    void Sync();
+    void Close();
+
+private:
+    int fd_ = -1;
+    size_t recordSize_;
+};
+
+}  // namespace platform

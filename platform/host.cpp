@@ -1,0 +1,139 @@
+// The devices of the machine the door runs on, the real clock, and the idle
+// waits built on them.
+#include "platform/host.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+double MonotonicSeconds() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+class RealClock final : public Clock {
+public:
+    double Now() override {
+        timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        tm local;
+        ::localtime_r(&ts.tv_sec, &local);
+        double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                         static_cast<double>(ts.tv_nsec) / 1e9;
+        // A leap second (tm_sec 60) must not make a time of day of 86400.
+        return seconds < 86400.0 ? seconds : std::nextafter(86400.0, 0.0);
+    }
+
+    std::string Date() override {
+        time_t now = ::time(nullptr);
+        tm local;
+        ::localtime_r(&now, &local);
+        char text[40];
+        std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                      local.tm_year + 1900);
+        return text;
+    }
+
+    void Wait(double seconds, const std::vector<int>& fds) override {
+        if (!(seconds > 0)) return;
+        std::vector<pollfd> polls;
+        polls.reserve(fds.size());
+        for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+        const double deadline = MonotonicSeconds() + seconds;
+        for (;;) {
+            double left = deadline - MonotonicSeconds();
+            if (left <= 0) return;
+            // Rounded up, so a wait never ends just before the moment it waits for.
+            double ms = std::ceil(left * 1000.0);
+            int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+            int n = ::poll(polls.data(), polls.size(), timeout);
+            // A signal: return, so the caller sees whatever its handler noted.
+            if (n < 0) return;
+            if (n == 0) continue;
+            // A descriptor that is not open would wake every poll at once and
+            // turn the idle wait into a busy loop: stop watching it.
+            bool dropped = false;
+            for (auto it = polls.begin(); it != polls.end();) {
+                if (it->revents & POLLNVAL) {
+                    it = polls.erase(it);
+                    dropped = true;
+                } else {
+                    ++it;
+                }
+            }
+            if (!dropped) return;
+            for (auto& p : polls) {
+                if (p.revents != 0) return;
+            }
+        }
+    }
+};
+
+Clock& TheClock() {
+    HostDevices& host = Host();
+    return host.clock ? *host.clock : SystemClock();
+}
+
+}  // namespace
+
+HostDevices& Host() {
+    static HostDevices devices;
+    return devices;
+}
+
+Clock& SystemClock() {
+    static RealClock clock;
+    return clock;
+}
+
+void Present() {
+    // Which renderer drew which version last: a renderer put in later has
+    // drawn nothing yet.
+    static const Renderer* lastRenderer = nullptr;
+    static uint64_t lastVersion = 0;
+    HostDevices& host = Host();
+    if (!host.renderer) return;
+    uint64_t version = host.console.Version();
+    if (host.renderer == lastRenderer && version == lastVersion) return;
+    host.renderer->Draw(host.console);
+    lastRenderer = host.renderer;
+    lastVersion = version;
+}
+
+void WaitForInput(double seconds) {
+    Present();
+    HostDevices& host = Host();
+    if (host.keyboard && host.keyboard->HasBuffered()) return;
+    std::vector<int> fds;
+    if (host.keyboard && host.keyboard->PollFd() >= 0) fds.push_back(host.keyboard->PollFd());
+    if (host.line && host.line->PollFd() >= 0) fds.push_back(host.line->PollFd());
+    TheClock().Wait(seconds, fds);
+}
+
+void Sleep(double seconds) {
+    Present();
+    TheClock().Wait(seconds, {});
+}
+
+int MultitaskerVersion() { return 0; }
+
+void ReleaseTimeSlice() {}
+
+int CrtControllerPortLow() {
+    const Renderer* renderer = Host().renderer;
+    return renderer && renderer->Colors() < 8 ? 0xB4 : 0xD4;
+}
+
+std::string GetEnvironment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+}
+
+}  // namespace platform

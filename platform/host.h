@@ -1,0 +1,98 @@
+// What the door gets from the machine it runs on: the console model and the
+// devices around it.  Each device is a small interface so tests can replace
+// it; the door reaches them only through Host().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace platform {
+
+// The local keyboard.  ReadKey never blocks: "" when no key is waiting, one
+// character for an ordinary key (ESC alone is "\x1b"), or the two characters
+// NUL + scan character for an extended key (F1 "\0;", Alt-K "\0%", up "\0H").
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    virtual std::string ReadKey() = 0;
+    // Keys already decoded and held inside the reader (poll would not see them).
+    virtual bool HasBuffered() const { return false; }
+    // Descriptor to poll for new keys, -1 for none.
+    virtual int PollFd() const { return -1; }
+};
+
+// The caller's line.  All operations are non-blocking except Transmit.
+class Line {
+public:
+    virtual ~Line() = default;
+    virtual void Transmit(std::string_view bytes) = 0;
+    virtual bool CharsWaiting() = 0;
+    virtual int ReadChar() = 0;  // 0-255; only after CharsWaiting()
+    virtual bool CarrierLost() = 0;
+    virtual void Close() = 0;
+    virtual int PollFd() const { return -1; }
+};
+
+// Time of day and date, and the one way the program waits.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since local midnight, with fractions.
+    virtual double Now() = 0;
+    // Today as mm-dd-yyyy.
+    virtual std::string Date() = 0;
+    // Blocks until one of fds is readable (or hung up) or seconds have passed.
+    virtual void Wait(double seconds, const std::vector<int>& fds) = 0;
+};
+
+// Draws the console model on the local terminal.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Draw(const Console& console) = 0;
+    // Number of colours the terminal shows (fewer than 8 makes the console monochrome).
+    virtual int Colors() const { return 16; }
+    // Restores the terminal; what was last drawn stays on it.
+    virtual void End() {}
+};
+
+struct HostDevices {
+    Console console;
+    Keyboard* keyboard = nullptr;  // nullptr: headless, no local keys
+    Line* line = nullptr;          // nullptr: nobody on the line
+    Clock* clock = nullptr;
+    Renderer* renderer = nullptr;  // nullptr: headless
+};
+
+HostDevices& Host();
+
+// The real clock of the machine (local time).
+Clock& SystemClock();
+
+// Draws the console on the renderer when the model has changed (and sounds
+// any new bell).
+void Present();
+
+// Idle wait for input: presents the console, then blocks in poll() on the
+// keyboard and the line until a key may be there or seconds have passed.
+void WaitForInput(double seconds);
+
+// Plain sleep that reads no input.
+void Sleep(double seconds);
+
+// The multitasker presence query (always 0: no DESQview here) and the
+// time-slice release, which has nothing to give back to.
+int MultitaskerVersion();
+void ReleaseTimeSlice();
+
+// The BIOS byte 0040:0063: 0xB4 for a monochrome adapter (a terminal with
+// fewer than 8 colours), else 0xD4.
+int CrtControllerPortLow();
+
+std::string GetEnvironment(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// The error trap: share violations waited out, fatal errors reported once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "door/errortrap.h"
+#include "door/session.h"
+#include "tests/harness.h"
+
+namespace {
+
+class ErrorTrapTest : public DoorTest {
+protected:
+    ErrorTrapTest() {
+        Session.GameTitle = "The Skarnvolden Card Game";
+        Session.BaseName = "SKARNVLD";
+        Session.LocalMode = True;
+        Session.LogSetting = "LOG";
+        Session.SignOnLine = "IN: NODE TWO";
+        platform::Host().console.SetWindow(1, 23);
+    }
+};
+
+TEST_F(ErrorTrapTest, ShareViolationOnASingleNodeIsFatalAtOnce) {
+    EXPECT_THROW(ErrorTrap(70), ProgramEnd);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "The Skarnvolden Card Game ERROR 70 on 12-23-2026 at 16:42:00\r\n");
+    EXPECT_EQ(Row(21), "Permission denied");
+    EXPECT_EQ(clock.Now(), 16 * 3600 + 42 * 60);
+}
+
+TEST_F(ErrorTrapTest, LockedLogIsWaitedOutThenReported) {
+    Session.MultiNode = True;
+    dir.WriteFile("SKARNVLD.LOG", "");
+    int other = open("SKARNVLD.LOG", O_RDWR);  // another node holding the log
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    int16_t reason = 4;
+    EXPECT_THROW(WriteLog(reason), ProgramEnd);
+    EXPECT_EQ(Session.ShareRetries, 26);
+    EXPECT_NEAR(clock.Now() - (16 * 3600 + 42 * 60), 26, 0.01);  // 26 one-second waits
+    EXPECT_EQ(Row(21), "Permission denied");
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "");
+    close(other);
+}
+
+TEST_F(ErrorTrapTest, RetriesCountPerOperation) {
+    Session.MultiNode = True;
+    int failures = 3;
+    int result = Trapped([&] {
+        if (failures-- > 0) throw platform::DosError{70};
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(Session.ShareRetries, 3);
+}
+
+TEST_F(ErrorTrapTest, ReportRunsOnce) {
+    EXPECT_THROW(FatalReport(76), ProgramEnd);
+    EXPECT_EQ(Row(21), "Path Not Found");
+    EXPECT_THROW(FatalReport(53), ProgramEnd);
+    EXPECT_EQ(Row(21), "Path Not Found");
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR").find("ERROR 53"), std::string::npos);
+}
+
+TEST(ErrorTexts, NumbersWithTextsOfTheirOwn) {
+    EXPECT_EQ(ErrorText(57), "Comm Port I/O Error");
+    EXPECT_EQ(ErrorText(64), "Bad file name specified");
+    EXPECT_EQ(ErrorText(53), "File not found");
+    EXPECT_EQ(ErrorText(70), "Permission denied");
+    EXPECT_EQ(ErrorText(76), "Path Not Found");
+    EXPECT_EQ(ErrorText(61), "Unexplainable Error");
+    EXPECT_EQ(ExitReasonText(0), "");
+    EXPECT_EQ(ExitReasonText(6), "Selected No, To Time Adjustment");
+}
+
+}  // namespace

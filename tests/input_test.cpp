@@ -1,0 +1,162 @@
+// The one input loop: kinds, echo, erase, initial values, time-outs and the
+// sysop's keys.
+#include <gtest/gtest.h>
+
+#include "door/errortrap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "tests/harness.h"
+
+namespace {
+
+class InputTest : public DoorTest {
+protected:
+    InputTest() {
+        AttachLine();
+        Session.GameTitle = "The Skarnvolden Card Game";
+        Session.BaseName = "SKARNVLD";
+        Session.LocalMode = False;
+        Session.PortOpen = True;
+        Session.SessionPhase = 2;
+        Session.LocalErase = "\x1d \x1d";
+        Session.RemoteErase = "\x08 \x08";
+        Session.StartTime = clock.Now();
+        Session.EndTime = Session.StartTime + 5000;
+        platform::Host().console.SetWindow(1, 23);
+    }
+    std::string Sent() {
+        FlushOutput();
+        std::string bytes = line.received;
+        line.received.clear();
+        return bytes;
+    }
+};
+
+TEST_F(InputTest, RemoteCursorKeyArrivesAsSeparateBytes) {
+    script.Caller("\x1b[A");
+    InputKey(2);
+    EXPECT_EQ(Session.LastKey, "A");
+}
+
+TEST_F(InputTest, SingleKeysComeBackAsTyped) {
+    for (std::string key : {"\x1b", "\x07", "\r", "q"}) {
+        script.Caller(key);
+        InputKey(0);
+        EXPECT_EQ(Session.LastKey, key);
+    }
+}
+
+TEST_F(InputTest, LineFields) {
+    struct Case {
+        const char* initial;
+        int16_t maxLength, kind;
+        const char* keys;
+        const char* result;
+    } cases[] = {
+        {"", 4, 3, "a 12345\r", "1234"},  // letters and blank dropped, fifth digit ignored
+        {"250", 3, 3, "\r", "250"},       // untouched initial value
+        {"250", 3, 3, "1\r", "1"},        // typing replaces it
+        {"250", 3, 3, "\b\r", "25"},      // erasing edits it
+        {"", 5, 0, "ab\x07\r", "a"},      // code 7 erases like backspace
+        {"", 5, 0, "\r", ""},             // nothing typed
+        {"", 3, 2, "\b\bab\r", "AB"},     // erasing an empty field is harmless
+    };
+    for (const auto& c : cases) {
+        script.Caller(c.keys);
+        Session.OutputText = c.initial;
+        InputField(5, 10, 15, 0, c.maxLength, c.kind, 1);
+        std::string want = c.result;
+        if (c.kind == 2) {
+            for (char& ch : Session.LastKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        EXPECT_EQ(Session.LastKey, want) << c.keys;
+        EXPECT_TRUE(script.Empty());
+    }
+}
+
+TEST_F(InputTest, EchoIsPositionedOnBothScreens) {
+    script.Caller("12\b\r");
+    Session.OutputText.clear();
+    InputField(5, 10, 15, 1, 4, 3, 1);
+    std::string sent = Sent();
+    EXPECT_NE(sent.find("\x1b[5;10H1\x1b[5;11H2\x08 \x08"), std::string::npos) << sent;
+    EXPECT_EQ(Cell(5, 10).ch, '1');
+    EXPECT_EQ(Cell(5, 10).attr, 0x1F);
+    EXPECT_EQ(Cell(5, 11).ch, ' ');
+}
+
+TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
+    struct Case {
+        double start, delay;
+        bool timedOut;
+    } cases[] = {{60000, 299, false}, {60000, 301, true}, {86400 - 100, 301, true}};
+    for (const auto& c : cases) {
+        clock.Set(c.start);
+        script.Caller("x", c.delay);
+        Session.StartTime = static_cast<int32_t>(c.start);
+        Session.EndTime = Session.StartTime + 5000;
+        if (c.timedOut) {
+            EXPECT_THROW(InputKey(0), ProgramEnd);
+            EXPECT_EQ(Session.ExitReason, 7);
+            std::string sent = Sent();
+            EXPECT_NE(sent.find("\x1b[1;37m\x1b[1;1HNo input in \x1b[0;31m5\x1b[1;37m minutes! "), std::string::npos);
+            EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");
+        } else {
+            InputKey(0);
+            EXPECT_EQ(Session.LastKey, "x");
+        }
+        while (!script.Empty()) script.Take();
+    }
+}
+
+TEST_F(InputTest, LocalSessionsNeverTimeOut) {
+    Session.LocalMode = True;
+    Session.EndTime = Session.StartTime + 20000;
+    script.Console("k", 3 * 3600);
+    InputKey(0);
+    EXPECT_EQ(Session.LastKey, "k");
+}
+
+TEST_F(InputTest, SysopKeysCountButNavigationKeysDoNotInARemoteSession) {
+    script.Console(std::string("\0H", 2));
+    script.Console("z");
+    InputKey(0);
+    EXPECT_EQ(Session.LastKey, "z");
+    Session.LocalMode = True;
+    script.Console(std::string("\0P", 2));
+    InputKey(0);
+    EXPECT_EQ(Session.LastKey, "ARROW_DN");
+}
+
+TEST_F(InputTest, ChatStartedAtAPromptEndsIt) {
+    script.Console(std::string("\0A", 2));
+    script.Console("h");
+    script.Caller("i");
+    script.Console("\x1b");
+    auto before = Cell(7, 20);
+    InputKey(1);
+    EXPECT_EQ(Session.LastKey, "END_CHAT");
+    EXPECT_EQ(Cell(7, 20).ch, before.ch);
+    EXPECT_EQ(Cell(7, 20).attr, before.attr);
+}
+
+TEST_F(InputTest, ForcedReturnLogsAndEnds) {
+    Session.LogSetting = "LOG";
+    Session.SignOnLine = "IN: TEST";
+    script.Console(std::string("\0D", 2));
+    EXPECT_THROW(InputKey(0), ProgramEnd);
+    EXPECT_EQ(Session.ExitReason, 10);
+    EXPECT_EQ(Row(12), std::string(23, ' ') + "* Sysop Forcing You Back To BBS *");
+    EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find("OUT: 16:42 Forced Off By Sysop\r\n"), std::string::npos);
+}
+
+TEST_F(InputTest, FlushKeysEmptiesBothSources) {
+    script.Caller("abc");
+    clock.Wait(0, {1000});  // the first byte is now waiting
+    FlushKeys();
+    EXPECT_EQ(script.Left(), 2u);  // only what had arrived
+    EXPECT_EQ(Session.LastKey, "");
+}
+
+}  // namespace

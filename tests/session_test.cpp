@@ -1,0 +1,250 @@
+// Whole local sessions from start-up to the menu and out again.
+#include <gtest/gtest.h>
+
+#include "door/guard.h"
+#include "door/session.h"
+#include "game/entry.h"
+#include "tests/harness.h"
+
+namespace {
+
+const std::string Block(1, static_cast<char>(219));
+
+class SessionTest : public DoorTest {
+protected:
+    SessionTest() {
+        dir.WriteConfig({{3, "The Frozen Fjord"}, {4, "Erik the Red"}, {7, "LOG"}, {10, "Synchronet"}});
+    }
+    // Past the opening screen and the title screen, to the menu.
+    void ToMenu() {
+        script.Console("x");  // "Press Any Key to continue"
+        script.Console(" ");  // ends the title screen's pause
+    }
+};
+
+TEST_F(SessionTest, QuitBeforePlayingLeavesThreeLogLines) {
+    ToMenu();
+    script.Console("4");
+    script.Console("y");
+    Run("LOCAL");
+    EXPECT_EQ(Session.ExitReason, 3);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), std::string(58, '=') +
+                                                "\r\nIN: ERIK THE RED 16:42 12-23-2026 Local Color\r\n"
+                                                "OUT: 16:42 Quit Before Playing\r\n");
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(Row(3), "Closing the Synchronet Door and Returning to The Frozen Fjord...");
+    EXPECT_EQ(Row(5), "Please Wait...");
+    EXPECT_EQ(Cell(3, 1).attr, 14);
+    EXPECT_EQ(Cell(3, 13).attr, 12);
+    EXPECT_EQ(Cell(3, 46).attr, 15);
+    EXPECT_FALSE(dir.Exists("SKARNVLD.ERR"));
+}
+
+TEST_F(SessionTest, NoLogUnlessConfigured) {
+    for (const char* setting : {"NOLOG", ""}) {
+        dir.WriteConfig({{7, setting}});
+        ToMenu();
+        script.Console("4");
+        script.Console("Y");
+        ResetSession();
+        Run("local");
+        EXPECT_EQ(Session.ExitReason, 3);
+        EXPECT_FALSE(dir.Exists("SKARNVLD.LOG")) << setting;
+    }
+}
+
+TEST_F(SessionTest, MenuAsDrawn) {
+    ToMenu();
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    struct Piece {
+        int row, col;
+        std::string text;
+        uint8_t attr;
+    } pieces[] = {
+        {5, 25, Block, 0x0D},
+        {5, 26, std::string(29, static_cast<char>(223)) + Block, 0x5D},
+        {6, 25, Block, 0x0D},
+        {6, 26, "  ", 0x5D},
+        {6, 28, "The Skarnvolden Card Game  ", 0x5E},
+        {6, 55, Block, 0x5D},
+        {7, 26, std::string(29, static_cast<char>(220)) + Block, 0x5D},
+        {8, 25, std::string(31, ' '), 0x07},
+        {9, 25, Block + std::string(29, static_cast<char>(223)) + Block, 0x5D},
+        {10, 25, Block + " ", 0x5D},
+        {10, 27, std::string(27, ' '), 0x07},
+        {10, 54, " " + Block, 0x5D},
+        {11, 28, "[", 0x0D},
+        {11, 29, "1", 0x0E},
+        {11, 30, "] ", 0x0D},
+        {11, 32, "Play The Skarnvolden  ", 0x0F},
+        {12, 32, "View Scores", 0x0F},
+        {12, 43, std::string(11, ' '), 0x07},
+        {13, 32, "View Instructions", 0x0F},
+        {14, 32, "Quit Before Playing   ", 0x0F},
+        {15, 32, "Toggle Color / Mono   ", 0x0F},
+        {15, 54, " " + Block, 0x5D},
+        {16, 27, std::string(27, ' '), 0x07},
+        {17, 25, Block + std::string(29, static_cast<char>(220)) + Block, 0x5D},
+    };
+    for (const auto& p : pieces) {
+        for (size_t i = 0; i < p.text.size(); ++i) {
+            auto cell = Cell(p.row, p.col + static_cast<int>(i));
+            EXPECT_EQ(cell.ch, static_cast<uint8_t>(p.text[i])) << p.row << "," << p.col + i;
+            EXPECT_EQ(cell.attr, p.attr) << p.row << "," << p.col + i;
+        }
+    }
+    EXPECT_EQ(Row(4), "");
+    EXPECT_EQ(Row(18), "");
+}
+
+// Text placed at columns of an 80-column row.
+std::string Placed(const std::vector<std::pair<int, std::string>>& pieces) {
+    std::string row(80, ' ');
+    for (const auto& [col, text] : pieces) row.replace(static_cast<size_t>(col - 1), text.size(), text);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+}
+
+TEST_F(SessionTest, StatusLineOfALocalSession) {
+    ToMenu();
+    EXPECT_THROW(Run("LOCAL ALIAS"), fake::ScriptExhausted);
+    EXPECT_EQ(Session.CallerName, "SYSOP");
+    EXPECT_EQ(Row(24), Placed({{2, "Baud: Local"}, {24, "The Skarnvolden Card Game v4.1"}, {64, "KeyBrd"},
+                               {72, "Time:"}, {77, " 98"}}));
+    EXPECT_EQ(Row(25), Placed({{2, "User: [SYSOP *************]"}, {31, "[F1]=TimeUp"}, {45, "[F2]=TimeDn"},
+                               {59, "[F7]=Chat"}, {71, "[F10]=BBS"}}));
+    for (int col = 1; col <= 80; ++col) {
+        EXPECT_EQ(Cell(24, col).attr, 0x70);
+        EXPECT_EQ(Cell(25, col).attr, 0x70);
+    }
+}
+
+TEST_F(SessionTest, SysopTimeKeysAndTheKeyboardMarker) {
+    ToMenu();
+    for (int i = 0; i < 3; ++i) script.Console(std::string("\0<", 2));  // F2
+    script.Console(std::string("\0;", 2));                               // F1
+    script.Console(std::string("\0%", 2));                               // Alt-K
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    EXPECT_EQ(Row(24).substr(63), "        Time: 96");
+}
+
+TEST(TimeLimit, SysopCannotRaiseTheAllowancePastItsLimits) {
+    struct Case {
+        double now;
+        bool multiNode;
+        int32_t secondsBefore;
+        int32_t secondsAfter;
+    } cases[] = {
+        {40000, false, 5935, 5935},          // 98 minutes and more: F1 adds nothing
+        {40000, false, 5870, 5930},          // below 5880: one minute more
+        {86400 - 60, true, 60, 60},          // midnight in sight on a multi-node board
+        {86400 - 100, false, 30, 90},        // a single node may run past midnight
+    };
+    for (const auto& c : cases) {
+        fake::Script script;
+        fake::Clock clock(script, c.now, "12-23-2026");
+        ResetSession();
+        platform::Host().clock = &clock;
+        platform::Host().keyboard = nullptr;
+        Session.MultiNode = c.multiNode ? True : False;
+        Session.StartTime = static_cast<int32_t>(c.now);
+        Session.EndTime = Session.StartTime + c.secondsBefore;
+        Session.SecondsAllowed = c.secondsBefore;
+        TimeUp();
+        EXPECT_EQ(Session.SecondsAllowed, c.secondsAfter) << c.now << " " << c.secondsBefore;
+        platform::Host().clock = nullptr;
+    }
+}
+
+TEST_F(SessionTest, QuitQuestionAnsweredNoRedrawsTheMenu) {
+    ToMenu();
+    script.Console("4");
+    script.Console("x");  // not an answer
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    EXPECT_EQ(Row(11).substr(29, 21), "Do you really want to");
+    EXPECT_EQ(Row(14).substr(29, 20), "Choose [Y]es or [N]o");
+    ResetSession();
+    ToMenu();
+    script.Console("4");
+    script.Console("N");
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
+}
+
+TEST_F(SessionTest, ColourKeysToggleTheDisplayMode) {
+    for (const char* key : {"5", "a"}) {
+        ResetSession();
+        ToMenu();
+        script.Console(key);
+        EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+        EXPECT_EQ(Session.DisplayMode, 2) << key;
+        EXPECT_EQ(Cell(6, 28).attr, 0x0F) << key;  // yellow on magenta in mono
+        EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
+    }
+}
+
+TEST_F(SessionTest, CommandWords) {
+    struct Case {
+        const char* tail;
+        const char* console;  // a line the console must show
+    } cases[] = {
+        {"edit SETUP", "The setup program is not available in this build yet."},
+        {"EdIt", "The player data editor is not available in this build yet."},
+        {"? ", "This door does not take remote callers yet: start it with the word LOCAL."},
+        {"FOSSIL", "This door does not take remote callers yet: start it with the word LOCAL."},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        platform::Host().console = platform::Console();
+        Run(c.tail);
+        bool found = false;
+        for (int row = 1; row <= 25; ++row) found = found || Row(row) == c.console;
+        EXPECT_TRUE(found) << c.tail;
+        EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
+    }
+}
+
+TEST_F(SessionTest, MissingConfigurationRunsTheSetup) {
+    std::remove("SKARNVLD.CFG");
+    Run("LOCAL");
+    bool found = false;
+    for (int row = 1; row <= 25; ++row) found = found || Row(row) == "The setup program is not available in this build yet.";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndLogNothing) {
+    // "?" alone asks for help; a configuration of ten lines cannot be read.
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {10, "HELP TEXT"}, {13, "CONFIG BROKEN"}}));
+    Run("?");
+    EXPECT_EQ(Row(1), "HELP TEXT");
+    ResetSession();
+    dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\n");
+    Run("LOCAL");
+    EXPECT_EQ(Row(1), "CONFIG BROKEN");
+    EXPECT_FALSE(dir.Exists("SKARNVLD.ERR"));
+    EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
+}
+
+TEST_F(SessionTest, ShortConfigurationFailsInTheGameEntry) {
+    dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n2\r\n");
+    script.Console("x");
+    Run("LOCAL");
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "The Skarnvolden Card Game ERROR 62 on 12-23-2026 at 16:42:00\r\n");
+    EXPECT_EQ(Row(21), "Unexplainable Error");
+    EXPECT_EQ(Row(22), "Please notify SYSOP of program failure in The Skarnvolden Card Game");
+}
+
+TEST_F(SessionTest, MissingMessageIsAClearFatalError) {
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{2, "two"}}));
+    Run("LOCAL");
+    EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("ERROR 62"), std::string::npos);
+    EXPECT_EQ(Row(22), "SKARNVLD.SLB has no message 1");
+    std::remove("SKARNVLD.SLB");
+    std::remove("SKARNVLD.ERR");
+    ResetSession();
+    Run("LOCAL");
+    EXPECT_EQ(Row(22), "The text library SKARNVLD.SLB is missing");
+    EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("ERROR 53"), std::string::npos);
+}
+
+}  // namespace
