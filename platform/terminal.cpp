@@ -143,8 +143,14 @@ std::unique_ptr<NcursesTerminal> OpenLocalTerminal(int inFd, int outFd) {
     std::FILE* fin = in >= 0 ? fdopen(in, "r") : nullptr;
     std::FILE* fout = out >= 0 ? fdopen(out, "w") : nullptr;
     const auto fail = [&]() -> std::unique_ptr<NcursesTerminal> {
-        if (fin) std::fclose(fin); else if (in >= 0) close(in);
-        if (fout) std::fclose(fout); else if (out >= 0) close(out);
+        if (fin != nullptr)
+            std::fclose(fin);
+        else if (in >= 0)
+            close(in);
+        if (fout != nullptr)
+            std::fclose(fout);
+        else if (out >= 0)
+            close(out);
         return nullptr;
     };
     if (fin == nullptr || fout == nullptr) return fail();

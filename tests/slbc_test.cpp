@@ -155,6 +155,7 @@ TEST(SlbcDecompile, GivesBackSourceThatCompilesToTheSameLibrary) {
                                "{at 2,3}{fg 0}{bg 7}# not a comment {{braces}}{sp 3}\n"
                                "{at 4,5}=== not a header {h2*12}{=*9}{right 7}{cr}{lf}\n"
                                "@~SYSOP     ~@{nl}{cls}{spade}{255}\n"
+                               "}}}}}}{*}*****{{{{{{{{{{{{{sp 9}x{sp 2}\n"
                                "=== 9\nx\n";
     for (const std::string& source : {tricky, DataFile("messages.txt")}) {
         std::string slb = slbc::CompileSource(source);

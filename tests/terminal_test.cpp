@@ -133,9 +133,13 @@ TEST_F(TerminalTest, EndsOnTheNormalScreenWithTheCursorBelowThePicture) {
     term_->Draw(con);
     term_->End();
     const std::string out = Output();
-    // Whatever alternate-screen switch newterm sent was undone at once.
+    // Whatever alternate-screen switch newterm sent was undone before the
+    // picture was drawn, and nothing switches screens afterwards.
+    const size_t drawn = out.find("kept");
+    ASSERT_NE(drawn, std::string::npos);
     const size_t last = out.rfind("\x1b[?1049");
     if (last != std::string::npos) {
+        EXPECT_LT(last, drawn);
         EXPECT_EQ(out.substr(last, 8), "\x1b[?1049l");
     }
     EXPECT_EQ(out.substr(out.size() - 7), "\x1b[26;1H");

@@ -590,7 +590,7 @@ inline std::string Decompile(const std::vector<Message>& messages) {
                 i += run;
                 continue;
             }
-            if (plain && (inField || c == ' ' || c == '@' || run < 5 ||
+            if (plain && (inField || c == ' ' || c == '@' || c == '}' || run < 5 ||
                           (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
                 // A source line must not start as a comment or a header.
                 if (line.empty() && (c == '#' || c == '=')) {
