@@ -131,7 +131,7 @@ void ShowMessage(int16_t n, Flag clear) {
     }
     FlushCollected();
     if (Session.EndAfterMessage) {
-        SetColor(7, 0);
+        platform::Host().console.SetAttr(7);
         DoorShutdown();
     }
 }
