@@ -19,7 +19,7 @@
 
 #include "door/session.h"
 #include "game/entry.h"
-#include "tests/harness.h"
+#include "tests/fakes.h"
 
 namespace {
 

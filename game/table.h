@@ -1,4 +1,27 @@
-// The card table screen.
+// The card table screen: the frame, single cards, the two money fields and
+// the switch between colour and monochrome cards.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "game/records.h"
+
+// Clears the screen and draws the empty table.
+void DrawCardTable();
+// Slot 1 to 15: the Card at that Deck position, at the slot's place.
+void DrawCardFace(int16_t slot);
+void DrawCardBack(int16_t slot);
+// Removes every card: the spare column and the card panel, rows 6 to 16.
 void ClearCards();
+// PlayAccount into row 18 and MonthlyScore (the bank account) into row 20.
+void ShowPlayAccount();
+void ShowBankAccount();
+// Flips DisplayMode and recolours the red suits; the caller redraws.
+void ToggleColourMono();
+
+// An amount as a plain number: whole points without a point, fractions of
+// a point after one ("12.5").
+std::string MoneyText(Money amount);
+// What a 16-column money field shows, blank padded on the left.
+std::string MoneyField(Money amount);

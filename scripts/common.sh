@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libbenchmark-dev tmux)
+PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev)
 
 ensure_packages() {
     local missing=()

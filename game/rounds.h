@@ -1,0 +1,38 @@
+// One game: seven normal rounds, the super round with its wagers, and the
+// entry of the card table (first draw and every redraw).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "door/session.h"
+#include "game/records.h"
+
+extern Money PlayAccount;   // points of the game in progress
+extern Money Wager;         // the accepted wager of the pending super-round guess
+extern Money MinimumWager;  // least wager accepted for the current guess
+extern int16_t RoundNumber;  // 1 to 7; 0 before the first
+extern Flag SuperRound;
+extern int16_t SuperPhase;
+extern Flag RedrawPending;  // the table is being drawn again; nothing is reset
+
+constexpr int16_t WagerDue = 1;
+constexpr int16_t GuessDue = 2;
+constexpr Money RoundValue = 100 * MoneyPerPoint;
+
+// Plays a game from its start, then hands over to the end-of-game dialogue;
+// never returns.
+[[noreturn]] void PlayGame();
+// One whole game, redraws included; returns when the game is over.
+void PlayOneGame();
+
+// Exact money arithmetic: an overflow goes to the error trap.
+Money AddMoney(Money a, Money b);
+Money SubtractMoney(Money a, Money b);
+// The column of "Enter Wager :" for a play account written in `digits` characters.
+int16_t WagerColumn(int digits);
+// The points an entry names, read as configuration numbers are, as Money.
+Money EntryAmount(const std::string& entry);
+
+// The error number for money arithmetic that does not fit.
+constexpr int OverflowError = 6;

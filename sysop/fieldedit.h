@@ -1,0 +1,30 @@
+// The fixed-width field editor and the key read that the sysop tools share.
+// Keys come back as numbers: an ordinary key as its code, an extended key as
+// 256 + its scan code.
+#pragma once
+
+#include <string>
+
+constexpr int KeyEnter = 13;
+constexpr int KeyEscape = 27;
+constexpr int KeyUp = 256 + 'H';    // 328
+constexpr int KeyDown = 256 + 'P';  // 336
+
+// What the editor lets into a field.
+constexpr int FieldAny = 128;     // every printable character
+constexpr int FieldUpper = 130;   // every printable character, letters upper-cased
+constexpr int FieldDigits = 131;  // the digits 0 to 9 only
+
+// Waits (without using the processor) for one key of the local keyboard.
+int WaitKey();
+
+// The next FieldEdit starts with the cursor at this position of the field
+// (1 = its first character) instead of at the start.
+void SetEditStart(int position);
+
+// Edits text, whose length is the field's width, in place at row, col of the
+// local console, drawn in attribute.  Left, Right, Home, End, Insert (insert
+// or overtype), Delete and Backspace edit; in a digits-only field typing
+// steps over characters that are not digits (the hyphens of a date).  Ends on
+// Enter, ESC and every other extended key, and returns that key.
+int FieldEdit(std::string& text, int row, int col, int attribute, int option);

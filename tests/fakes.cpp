@@ -1,0 +1,117 @@
+#include "tests/fakes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "door/session.h"
+#include "game/entry.h"
+
+namespace fs = std::filesystem;
+
+namespace fake {
+
+void Script::Caller(const std::string& bytes, double delay) {
+    for (size_t i = 0; i < bytes.size(); ++i) events_.push_back({From::Caller, bytes.substr(i, 1), i == 0 ? delay : 0});
+}
+
+std::string Script::Take() {
+    std::string key = events_.front().key;
+    events_.pop_front();
+    available_ = false;
+    lastTaken_ = clock_ ? clock_->Now() : 0;
+    return key;
+}
+
+void Clock::Advance(double seconds) {
+    now_ += seconds;
+    while (now_ >= 86400) {
+        now_ -= 86400;
+        // The tests never run across a month's end, so the day is enough.
+        int day = std::stoi(date_.substr(3, 2)) + 1;
+        date_.replace(3, 2, (day < 10 ? "0" : "") + std::to_string(day));
+    }
+}
+
+void Clock::Wait(double seconds, const std::vector<int>& fds) {
+    if (fds.empty() || script_.events_.empty()) {
+        // A plain sleep, or nothing left to type.
+        if (!fds.empty()) {
+            idle_ += seconds;
+            if (idle_ > idleLimit) throw ScriptExhausted{};
+        }
+        Advance(seconds);
+        return;
+    }
+    double due = script_.lastTaken_ + script_.events_.front().delay;
+    if (due <= now_ + seconds) {
+        if (due > now_) Advance(due - now_);
+        script_.available_ = true;
+        idle_ = 0;
+        return;
+    }
+    Advance(seconds);
+}
+
+}  // namespace fake
+
+GameDirectory::GameDirectory() {
+    char pattern[] = "/tmp/skarnvld-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    for (const auto& entry : fs::directory_iterator(GAME_DATA_DIR)) fs::copy(entry.path(), path_);
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+}
+
+GameDirectory::~GameDirectory() {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void GameDirectory::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string GameDirectory::ReadFile(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool GameDirectory::Exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+
+void GameDirectory::WriteConfig(const std::vector<std::pair<int, std::string>>& changes) const {
+    std::string text = ReadFile("SKARNVLD.CFG");
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    lines.resize(std::max<size_t>(lines.size(), 13));
+    for (const auto& [number, value] : changes) lines[static_cast<size_t>(number - 1)] = value;
+    std::string out;
+    for (const auto& line : lines) out += line + "\r\n";
+    WriteFile("SKARNVLD.CFG", out);
+}
+
+std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& messages) {
+    int highest = 0;
+    for (const auto& m : messages) highest = std::max(highest, m.first);
+    std::string index(static_cast<size_t>(highest) * 28, '\0');
+    std::string bodies;
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) index[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    for (const auto& [number, text] : messages) {
+        size_t entry = static_cast<size_t>(number - 1) * 28;
+        put32(entry, static_cast<uint32_t>(index.size() + bodies.size() + 1));
+        put32(entry + 4, static_cast<uint32_t>(text.size()));
+        bodies += text;
+    }
+    return index + bodies;
+}
