@@ -58,6 +58,7 @@ std::string ExitReasonText(int reason) {
         case 8: return "Carrier Dropped";
         case 9: return "Time Limit Exceeded";
         case 10: return "Forced Off By Sysop";
+        case 99: return "Multi-Node Maintenance Time-Out";
         default: return "";
     }
 }

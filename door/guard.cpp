@@ -33,6 +33,7 @@ void OnStatusLine(Draw draw) {
     auto& con = Con();
     int16_t fg = Session.CurrentForeground, bg = Session.CurrentBackground;
     int row = con.CursorRow(), col = con.CursorCol();
+    bool visible = con.CursorVisible();
     con.SetWindow(1, 25);
     con.SetAttr(StatusAttr);
     con.ShowCursor(false);
@@ -44,6 +45,8 @@ void OnStatusLine(Draw draw) {
     Session.CurrentBackground = bg;
     Session.OutputText.clear();
     DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, 0);
+    // DoorPrint hides the cursor it places; a line being typed keeps its own.
+    con.ShowCursor(visible);
 }
 
 std::string MinutesField(int minutes) {
@@ -57,25 +60,30 @@ std::string MinutesField(int minutes) {
 
 void CheckTime(int16_t force, int16_t quiet) {
     int32_t now = TimeOfDaySeconds();
-    if (!Session.MultiNode && now < Session.StartTime) now += 86400;
+    // Midnight has passed.  A multi-node session is cut to end before it, so
+    // for one that is still here (it sat at a start-up question past
+    // midnight) the time is over, not a whole day left.
+    if (now < Session.StartTime) now += 86400;
     Session.SecondsAllowed = Session.EndTime - now;
     Session.MinutesLeft = static_cast<int16_t>(FloorDiv(Session.SecondsAllowed, 60));
+    // Time used up ends the game proper at once, even when the minutes shown
+    // have not changed since the start-up ran out of time.
+    if (Session.SecondsAllowed <= 0 && Session.SessionPhase == 2) {
+        Session.ExitReason = 9;
+        ShowMessage(23, True);
+        CloseGame();
+    }
     if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
     Session.ShownMinutes = Session.MinutesLeft;
-    if (Session.SecondsAllowed <= 0) {
-        Session.ExitReason = 9;
-        if (Session.SessionPhase == 2) {
-            ShowMessage(23, True);
-            CloseGame();
-        }
-    }
+    // During the start-up the door goes on; the first check of the game ends it.
+    if (Session.SecondsAllowed <= 0) Session.ExitReason = 9;
     OnStatusLine([&] {
         StatusText(24, 77, MinutesField(Session.MinutesLeft));
         // The game's own time figures are drawn through DoorPrint, in the window.
         Con().SetWindow(1, 23);
         if (Session.TableShown) {
             if (Session.SessionPhase == 2 && Session.TimeOnRow != 0) {
-                int used = static_cast<int>(std::lround((now - Session.StartTime) / 60.0));
+                int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
                 Session.OutputText = std::to_string(used) + " ";
                 DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, 0);
                 Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
@@ -90,7 +98,10 @@ void CheckTime(int16_t force, int16_t quiet) {
 void TimeUp() {
     double now = TimeOfDay();
     double limit = Session.MultiNode ? 86400 - now - 5 : std::min(86400 - now, 5940.0);
-    if (Session.SecondsAllowed < limit && Session.SecondsAllowed < 5880) {
+    // On a multi-node board the added minute itself must end before
+    // midnight: the nodes' day changes there.
+    bool room = Session.MultiNode ? Session.SecondsAllowed + 60 <= limit : Session.SecondsAllowed < limit;
+    if (room && Session.SecondsAllowed < 5880) {
         ++Session.MinutesLeft;
         Session.SecondsAllowed += 60;
         Session.EndTime += 60;

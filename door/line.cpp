@@ -1,10 +1,84 @@
 #include "door/line.h"
 
+#include <memory>
+#include <string>
+
+#include "door/config.h"
+#include "door/errortrap.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
 #include "game/closing.h"
 #include "platform/host.h"
+#include "platform/serial.h"
+
+namespace {
+
+// The line this program opened; Host().line points at it while it lives.
+std::unique_ptr<platform::Line> openedLine;
+
+void ConsoleLine(const std::string& text) {
+    auto& console = platform::Host().console;
+    console.Write(text);
+    console.NewLine();
+}
+
+// A port that cannot be used is reported as such, not as whatever start-up
+// stage happens to be in force.
+[[noreturn]] void PortFailure(const std::string& detail) {
+    Session.ErrorStage = 0;
+    LibraryFailure(detail, 57);
+}
+
+void OpenFossil() {
+    auto& host = platform::Host();
+    int16_t result = Session.UseFossil;
+    if (host.line) {
+        result = platform::FossilSignature;
+    } else {
+        openedLine = platform::OpenStdioLine(result);
+        host.line = openedLine.get();
+    }
+    Session.UseFossil = result;
+    if (result == platform::FossilSignature) {
+        ConsoleLine("Using Dectected Fossil...");
+        Pause(1, True);
+        return;
+    }
+    ConsoleLine("Fossil Error #" + std::to_string(result) + " / ");
+    ConsoleLine("Shutting Down Door...");
+    ConsoleLine("Try Door Using Standard COM Port Addressing...");
+    Pause(5, True);
+    Session.ErrorStage = 0;
+    RaiseError(255);
+}
+
+void OpenSerialPort() {
+    auto& host = platform::Host();
+    if (host.line) return;
+    int port = NumericValue(Session.PortText);
+    int device = platform::SerialDeviceNumber(port);
+    if (device == 0)
+        PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
+                    " is none of the serial ports 1 to 4");
+    std::string failure;
+    openedLine = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
+    if (!openedLine) PortFailure("COM" + std::to_string(device) + ": " + failure);
+    host.line = openedLine.get();
+}
+
+}  // namespace
+
+void OpenLine() {
+    // The interrupt line of a base-address port (IrqText) needs no setting:
+    // the host's serial driver knows its devices' interrupts.
+    if (Session.UseFossil) OpenFossil();
+    else OpenSerialPort();
+    // From here on a hang-up signal must end the session through the carrier
+    // check, so the caller's record is saved before the board kills the door.
+    if (openedLine) platform::WatchHangupSignals();
+    Session.PortOpen = True;
+}
 
 void CheckCarrier() {
     if (Session.PortOpen == False || Session.LocalMode != False) return;

@@ -1,9 +1,11 @@
 #include <string>
 
 #include "door/config.h"
+#include "door/dropfile.h"
 #include "door/errortrap.h"
 #include "door/guard.h"
 #include "door/input.h"
+#include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
@@ -75,8 +77,8 @@ void ReadSetup() {
         return;
     }
     SplitPortLine();
-    ConsoleLine("This door does not take remote callers yet: start it with the word LOCAL.");
-    DoorShutdown();
+    ReadDropFile();  // also sets CallerName, upper-cased and trimmed
+    if (!Session.LocalMode) OpenLine();
 }
 
 void DoorStartup() {

@@ -24,7 +24,9 @@ void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& 
 void CloseGame() {
     int16_t reason = Session.ExitReason;
     // The caller has not played in these sessions: nothing to save or publish.
-    bool updating = !(reason == 2 || reason == 3 || reason == 5 || reason == 6);
+    // Nor after giving up on another node's change of month: that node holds
+    // the champion file, so the bulletins could not be read for it anyway.
+    bool updating = !(reason == 2 || reason == 3 || reason == 5 || reason == 6 || reason == MaintenanceTimeOut);
     if (updating) {
         if (reason != 8) Write(1, 1, 16, -1, "");
         Write(1, 1, 14, 0, "Updating ");

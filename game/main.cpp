@@ -5,9 +5,38 @@
 #include <string>
 #include <unistd.h>
 
+#include "door/config.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/serial.h"
 #include "platform/terminal.h"
+
+namespace {
+
+bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
+
+// Where the sysop's console is drawn.  The sysop's own sessions use the
+// terminal the program was started from.  A caller's session uses the
+// controlling terminal, unless that is the caller's line itself (a board
+// that hands over its pty with the FOSSIL word, a board on a serial port):
+// then the console is kept headless, as drawing it would garble the caller's
+// screen.
+std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
+    const std::string words = UpperCase(tail);
+    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
+        return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+    const int tty = platform::OpenControllingTerminal();
+    if (tty < 0) return nullptr;
+    const bool callersLine = Has(words, "FOSSIL")
+                                 ? platform::SameTerminal(tty, STDIN_FILENO) || platform::SameTerminal(tty, STDOUT_FILENO)
+                                 : platform::IsSerialDevice(tty);
+    std::unique_ptr<platform::NcursesTerminal> terminal;
+    if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
+    ::close(tty);  // the terminal works on its own duplicates
+    return terminal;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string tail;
@@ -15,10 +44,11 @@ int main(int argc, char** argv) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
+    platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();

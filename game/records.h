@@ -1,25 +1,29 @@
 // The game's records: the player file SKARNVLD.DAT, the champion file
 // SKARNVLD.CHP and the marker SKARNVLD.TMP, and the session values kept
 // with them.
+//
+// Locking between nodes.  The champion file is the lock of the records: it
+// is only ever written in place, never replaced or deleted, so a lock on it
+// is a lock on the file every node opens.  The player file is not: the
+// change of month rewrites it (a new file renamed over the old) and deletes
+// it, and a lock on a file that has been renamed over or deleted guards
+// nothing.  So every use of the player file happens with the champion file
+// open: shared to read or write records, exclusive for the change of month
+// and for creating the champion file.  Nothing may keep either file open
+// across a wait for the caller (other nodes give up after 25 one-second
+// retries): read what is to be shown with ReadPlayers and show it from
+// memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/session.h"
-
-// Every score, play account and wager: ten-thousandths of a point.
-using Money = int64_t;
-constexpr Money MoneyPerPoint = 10000;
-
-struct PlayerRecord {
-    std::string Name;  // as stored: 30 bytes, blank padded
-    Money MonthlyScore = 0;
-    int16_t DaysPlayed = 0;
-    int16_t ExtraDaysToday = 0;
-    std::string LastPlayed;  // mm-dd-yyyy
-    std::string DayMap;      // 31 characters, "X" played, "O" not
-};
+#include "game/champion_record.h"
+#include "game/player_record.h"
 
 // The caller's record as play changes it.
 extern PlayerRecord Player;
@@ -27,7 +31,43 @@ extern PlayerRecord Player;
 extern int32_t RecordNumber;
 extern int16_t Today, PlayDay, MissedDays, AheadDays;
 extern Flag FreshDay;
+// The champion record as last read or written here.
+extern ChampionRecord Champion;
 
+// The exit reason of a node that gave up waiting for another node's
+// change of month.
+constexpr int16_t MaintenanceTimeOut = 99;
+
+// At start-up: makes the champion file on first use, and on the first run
+// of a day records the day and, at a change of month, names last month's
+// champion and starts the player file afresh.
 void DailyCheck();
+// Finds the caller's record or appends a new one; works out FreshDay,
+// MissedDays and AheadDays.
 void LoadPlayer();
+// Writes the caller's record back (when one is loaded) and updates the
+// all-time champion.
 void SavePlayer();
+void CheckAllTimeChampion();
+
+// Reads the champion file into Champion.
+void ReadChampion();
+
+// How many records a player file holds.  The game counts whole records; the
+// score board and the bulletins round to the nearest whole number, so a
+// tail of 42 bytes or more shows as one more record (zero-filled past the
+// end).
+enum class RecordCount { Whole, Nearest };
+// Every record of the player file, in file order.
+std::vector<PlayerRecord> ReadPlayers(RecordCount count = RecordCount::Whole);
+
+// The month's ranking: indices into players, highest MonthlyScore first,
+// equal scores in file order.  Last month's champion is the first of it.
+std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players);
+
+// The bytes of a player file put in ranking order, a part record at the
+// end left where it is.
+std::string SortPlayerFile(std::string_view file);
+
+// Back to the values of a new program (the tests run many sessions).
+void ResetRecords();

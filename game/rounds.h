@@ -34,5 +34,9 @@ int16_t WagerColumn(int digits);
 // The points an entry names, read as configuration numbers are, as Money.
 Money EntryAmount(const std::string& entry);
 
+// Back to the values of a new program: the game state, the cards and the
+// extra days of the session (the tests run many sessions in one process).
+void ResetPlay();
+
 // The error number for money arithmetic that does not fit.
 constexpr int OverflowError = 6;

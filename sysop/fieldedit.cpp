@@ -43,7 +43,8 @@ void SetEditStart(int position) { editStart = position; }
 
 int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
     const int width = static_cast<int>(text.size());
-    int cursor = std::clamp(editStart - 1, 0, std::max(width - 1, 0));
+    const int lastPlace = std::max(width - 1, 0);
+    int cursor = std::clamp(editStart - 1, 0, lastPlace);
     editStart = 1;
     bool inserting = false;
     auto removeAt = [&](int at) {
@@ -60,11 +61,11 @@ int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
         if (key > 255) {
             char scan = static_cast<char>(key - 256);
             if (scan == 'K') cursor = std::max(cursor - 1, 0);
-            else if (scan == 'M') cursor = std::min(cursor + 1, width - 1);
+            else if (scan == 'M') cursor = std::min(cursor + 1, lastPlace);
             else if (scan == 'G') cursor = 0;
             else if (scan == 'O') {
                 size_t last = text.find_last_not_of(' ');
-                cursor = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, width - 1);
+                cursor = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, lastPlace);
             } else if (scan == 'R') inserting = !inserting;
             else if (scan == 'S') {
                 if (width > 0) removeAt(cursor);
@@ -94,6 +95,6 @@ int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
             }
             text[static_cast<size_t>(cursor)] = c;
         }
-        cursor = std::min(cursor + 1, width - 1);
+        cursor = std::min(cursor + 1, lastPlace);
     }
 }

@@ -183,33 +183,28 @@ TEST_F(SessionTest, ColourKeysToggleTheDisplayMode) {
     }
 }
 
-TEST_F(SessionTest, CommandWords) {
-    struct Case {
-        const char* tail;
-        const char* console;  // a line the console must show
-    } cases[] = {
-        {"edit SETUP", "The setup program is not available in this build yet."},
-        {"EdIt", "The player data editor is not available in this build yet."},
-        {"? ", "This door does not take remote callers yet: start it with the word LOCAL."},
-        {"FOSSIL", "This door does not take remote callers yet: start it with the word LOCAL."},
-    };
-    for (const auto& c : cases) {
-        ResetSession();
-        platform::Host().console = platform::Console();
-        Run(c.tail);
-        bool found = false;
-        for (int row = 1; row <= 25; ++row) found = found || Row(row) == c.console;
-        EXPECT_TRUE(found) << c.tail;
-        EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
-    }
+bool OnScreen(const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (platform::Host().console.RowText(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(SessionTest, SetupComesBeforeTheEditorAndTheEditorBeforeLocal) {
+    const char* setupHelp = "Enter the name of your Bulletin Board System.";
+    EXPECT_THROW(Run("edit SETUP local"), fake::ScriptExhausted);  // the setup form waits for the sysop
+    EXPECT_TRUE(OnScreen(setupHelp));
+    ResetSession();
+    platform::Host().console = platform::Console();
+    Run("EdIt LOCAL");
+    EXPECT_TRUE(OnScreen("No Records To Edit..."));
+    EXPECT_FALSE(OnScreen(setupHelp));
+    EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
 }
 
 TEST_F(SessionTest, MissingConfigurationRunsTheSetup) {
     std::remove("SKARNVLD.CFG");
-    Run("LOCAL");
-    bool found = false;
-    for (int row = 1; row <= 25; ++row) found = found || Row(row) == "The setup program is not available in this build yet.";
-    EXPECT_TRUE(found);
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    EXPECT_TRUE(OnScreen("Enter the name of your Bulletin Board System."));
 }
 
 TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndLogNothing) {

@@ -140,3 +140,23 @@ TEST_F(TextLibraryTest, BlindsWipeScrollsTheBandsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenEffects, SplitOpensRowsThreeToSixteenFromTheMiddle) {
+    auto& console = platform::Host().console;
+    console = platform::Console();
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) console.Put(row, col, {static_cast<uint8_t>('0' + col % 10), 0x1F});
+    SplitOpen();
+    for (int col = 1; col <= 80; ++col) {
+        EXPECT_EQ(console.Read(2, col).ch, '0' + col % 10);
+        EXPECT_EQ(console.Read(17, col).ch, '0' + col % 10);
+        for (int row = 3; row <= 16; ++row) {
+            ASSERT_EQ(console.Read(row, col).ch, ' ') << row << "," << col;
+            ASSERT_EQ(console.Read(row, col).attr, 7);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "door/dropfile.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "door/config.h"
+#include "door/errortrap.h"
+#include "door/session.h"
+#include "platform/files.h"
+
+namespace {
+
+// The drop file is held as a table of this many lines; the rest of a longer
+// file is of no use to any format and is ignored.
+constexpr size_t MaxDropLines = 60;
+
+// BASIC's "Illegal function call": what taking the part of a text before a
+// blank that is not there raises.
+constexpr int IllegalFunctionCall = 5;
+
+class DropLines {
+public:
+    explicit DropLines(std::vector<std::string> lines) : lines_(std::move(lines)) {
+        if (lines_.size() > MaxDropLines) lines_.resize(MaxDropLines);
+    }
+    // Line n (from 1); a line past the end of the file reads as empty.
+    const std::string& operator()(size_t n) const {
+        static const std::string empty;
+        return n >= 1 && n <= lines_.size() ? lines_[n - 1] : empty;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+int16_t Minutes(int32_t value) {
+    if (value > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+    if (value < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(value);
+}
+
+// The name, or with ALIAS the alias line when it holds more than blanks.
+const std::string& NameOrAlias(const DropLines& line, size_t nameLine, size_t aliasLine) {
+    if (Session.AliasWord && !TrimBlanks(line(aliasLine)).empty()) return line(aliasLine);
+    return line(nameLine);
+}
+
+std::string CallInfoSpeed(const std::string& code) {
+    static const char* const speeds[] = {"2400", "300", "1200", "9600", "19200", "LOCAL", "38400", "57400"};
+    int32_t n = NumericValue(code);
+    return n >= 0 && n <= 7 ? speeds[n] : "";
+}
+
+// DORINFO's line 5 ("19200 BAUD,N,8,1") up to its first blank.
+std::string DorInfoSpeed(const std::string& text) {
+    size_t blank = text.find(' ');
+    if (blank == std::string::npos) RaiseError(IllegalFunctionCall);
+    return TrimBlanks(text.substr(0, blank));
+}
+
+struct Caller {
+    std::string name;
+    bool colour = false;
+    bool local = false;
+    std::string speed;
+};
+
+void Allow(int32_t minutes) {
+    int16_t m = Minutes(minutes);
+    SetTimeLimit(m);
+}
+
+// Each format's lines, taken in the order name, minutes, colour, local test
+// and speed: an error after the minutes reports the time-allowance stage.
+Caller TakeCaller(DropFormat format, const DropLines& line) {
+    Caller c;
+    switch (format) {
+        case DropFormat::CallInfo:
+            c.name = line(1);
+            Allow(NumericValue(line(5)));
+            c.colour = line(6) == "COLOR";
+            c.local = line(28) == "LOCAL";
+            if (!c.local) c.speed = CallInfoSpeed(line(2));
+            break;
+        case DropFormat::SfDoors:
+            c.name = line(2);
+            Allow(NumericValue(line(7)));
+            c.colour = UpperCase(TrimBlanks(line(10))) == "TRUE";
+            c.local = NumericValue(line(5)) == 0;
+            if (!c.local) c.speed = TrimBlanks(line(5));
+            break;
+        case DropFormat::DoorSys:
+            c.name = NameOrAlias(line, 10, 36);
+            Allow(NumericValue(line(19)));
+            c.colour = line(20) == "GR" || line(20) == "RIP";
+            Session.RipMode = line(20) == "RIP" ? True : False;
+            c.local = line(1) == "COM0:";
+            if (!c.local) c.speed = TrimBlanks(line(2));
+            break;
+        case DropFormat::ChainTxt:
+            c.name = NameOrAlias(line, 3, 2);
+            Allow(NumericValue(line(16)) / 60);  // seconds left
+            c.colour = NumericValue(line(14)) == 1;
+            c.local = line(20) == "KB";
+            if (!c.local) c.speed = TrimBlanks(line(20));
+            break;
+        case DropFormat::DorInfo:
+            c.name = TrimBlanks(line(7)) + " " + TrimBlanks(line(8));
+            Allow(NumericValue(line(12)));
+            c.colour = line(10) != "0";
+            c.local = line(4) == "COM0";
+            if (!c.local) c.speed = DorInfoSpeed(line(5));
+            break;
+        case DropFormat::Unknown:
+            break;
+    }
+    return c;
+}
+
+}  // namespace
+
+DropFormat DropFileFormat(std::string_view name) {
+    std::string upper = UpperCase(name);
+    if (upper == "CALLINFO.BBS") return DropFormat::CallInfo;
+    if (upper == "SFDOORS.DAT") return DropFormat::SfDoors;
+    if (upper == "DOOR.SYS") return DropFormat::DoorSys;
+    if (upper == "CHAIN.TXT") return DropFormat::ChainTxt;
+    if (name.substr(0, 7) == "DORINFO") return DropFormat::DorInfo;
+    return DropFormat::Unknown;
+}
+
+void ReadDropFile() {
+    Session.RipMode = False;
+    if (!platform::FileExists(Session.DropFilePath)) {
+        Session.ErrorStage = 3;
+        RaiseError(53);
+    }
+    // The stage is set before the open: a file that is there but cannot be
+    // opened is an unreadable drop file, not a missing one.
+    Session.ErrorStage = 4;
+    auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
+    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share); }));
+    Session.ShareRetries = 0;
+
+    DropFormat format = DropFileFormat(Session.DropFileName);
+    if (format == DropFormat::Unknown) {
+        Session.ErrorStage = 10;
+        RaiseError(255);
+    }
+    Caller caller = TakeCaller(format, lines);
+    Session.CallerName = UpperCase(TrimBlanks(caller.name));
+    Session.DisplayMode = caller.colour ? 1 : 0;
+    if (caller.local) {
+        Session.LocalMode = True;
+        Session.ConnectText = "Local";
+    } else {
+        Session.LocalMode = False;
+        Session.ConnectText = caller.speed;
+    }
+}

@@ -1,0 +1,17 @@
+// The board's drop file: who is calling, for how long, with what terminal,
+// and whether anyone is on the line at all.
+#pragma once
+
+#include <string_view>
+
+enum class DropFormat { Unknown, CallInfo, SfDoors, DoorSys, ChainTxt, DorInfo };
+
+// The format a configured drop-file name stands for.  The four fixed names
+// count in any letter case; a DORINFO name only as written in capitals.
+DropFormat DropFileFormat(std::string_view name);
+
+// Reads DropFilePath in the format DropFileName names, into CallerName, the
+// time allowance (SetTimeLimit), DisplayMode, RipMode, LocalMode and
+// ConnectText.  A missing, unreadable or unknown drop file ends the program
+// through the error trap with its start-up message.
+void ReadDropFile();

@@ -1,0 +1,97 @@
+#include "game/bulletins.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "door/errortrap.h"
+#include "door/session.h"
+#include "game/records.h"
+#include "game/standings.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t ListedPlayers = 10;
+const std::string Esc = "\x1b";
+
+std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
+
+// One line of both bulletins: pieces of text, each after its colour
+// sequence, which only the ANSI bulletin carries.
+struct Piece {
+    const char* colour;  // the sequence's parameters, "" for none
+    std::string text;
+};
+using Line = std::vector<Piece>;
+
+std::string Render(const Line& line, bool ansi) {
+    std::string out;
+    for (const Piece& piece : line) {
+        if (ansi && *piece.colour) out += Esc + "[" + piece.colour + "m";
+        out += piece.text;
+    }
+    return out;
+}
+
+Line ChampionPieces(const std::string& title, const ChampionLine& champion) {
+    return {{"", std::string(static_cast<size_t>(champion.column), ' ')},
+            {"1;33", title},
+            {"1;31", "is "},
+            {"1;36", champion.name},
+            {"1;31", " with "},
+            {"1;36", champion.score}};
+}
+
+// Every line that the two bulletins share, from the title to the closing rule.
+std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std::vector<size_t>& ranking) {
+    std::vector<Line> lines = {
+        {{"1;37", std::string(20, ' ') + "- The Skarnvolden Card Game Score Card -"}},
+        {{"0;35", Repeat(223, 79)}},
+        ChampionPieces("All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed)),
+        {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
+        ChampionPieces("Last Months Champion ",
+                       MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed)),
+        {{"0;35", Repeat(205, 79)}},
+        {{"0;36", " Rank       Players                  Monthly            Last             Days"}},
+        {{"0;36", "  ##         Name                     Score            Played           Played"}},
+        {{"0;35", Repeat(205, 79)}},
+    };
+    const size_t listed = std::min(ranking.size(), ListedPlayers);
+    for (size_t i = 1; i <= listed; ++i) {
+        StandingRow row = MakeStandingRow(i, players[ranking[i - 1]]);
+        lines.push_back({{"1;37", " " + row.rank},
+                         {"1;36", row.name},
+                         {"1;37", row.score},
+                         {"0;31", row.lastPlayed},
+                         {"1;33", row.days}});
+    }
+    lines.push_back({{"0;35", Repeat(223, 79)}});
+    return lines;
+}
+
+void WriteBulletin(const std::string& path, const std::vector<std::string>& lines) {
+    // Another node may be writing the same bulletin: one at a time.
+    auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
+    Trapped([&] { platform::WriteTextLines(path, lines, share); });
+    Session.ShareRetries = 0;
+}
+
+}  // namespace
+
+void WriteBulletins() {
+    if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
+    ReadChampion();
+    const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
+    const std::vector<size_t> ranking = RankPlayers(players);
+    const std::vector<Line> card = ScoreCard(players, ranking);
+
+    std::vector<std::string> ansi = {Esc + "[2J"}, plain = {"\f"};
+    for (const Line& line : card) {
+        ansi.push_back(Render(line, true));
+        plain.push_back(Render(line, false));
+    }
+    ansi.push_back(Esc + "[0m");
+    WriteBulletin(Session.AnsiBulletinPath, ansi);
+    WriteBulletin(Session.AsciiBulletinPath, plain);
+}

@@ -1,0 +1,28 @@
+// What "Play" on the menu leads to once the caller's record is loaded: the
+// regular game of the day, an offer of extra days, or the once-a-day notice.
+#include "door/output.h"
+#include "door/session.h"
+#include "game/entry.h"
+#include "game/playcalendar.h"
+#include "game/records.h"
+#include "game/rounds.h"
+
+void StartPlay() {
+    LoadPlayer();
+    if (FreshDay) PlayGame();
+    CameInPlayed = True;
+    DialogueColumn = 20;
+    if (ExtraDaysPerDay > Player.ExtraDaysToday) {
+        if (MissedDays > 0) {
+            Session.OutputText = "You've Played Today, But Have Missed Days Available";
+            DoorPrint(21, 15, 15, 0, 0);
+            GameEnd();
+        }
+        if (AheadDays > 0 && Today >= PlayAheadStartDay) {
+            Session.OutputText = "You've Played Today, But Can Play Days Ahead";
+            DoorPrint(21, 18, 5, 0, 0);
+            GameEnd();
+        }
+    }
+    OncePerDayScreen();
+}

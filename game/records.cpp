@@ -1,0 +1,422 @@
+#include "game/records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <optional>
+#include <random>
+
+#include "door/calendar.h"
+#include "door/config.h"
+#include "door/errortrap.h"
+#include "door/session.h"
+#include "game/closing.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+PlayerRecord Player;
+int32_t RecordNumber = 0;
+int16_t Today = 0, PlayDay = 0, MissedDays = 0, AheadDays = 0;
+Flag FreshDay = False;
+ChampionRecord Champion;
+
+namespace {
+
+using platform::RecordFile;
+using platform::Share;
+
+constexpr size_t PlayerSize = playerlayout::Size;
+const char* const MarkerText = "Temp File For Multi-Node Maintenance.";
+// How long a node waits for another node's change of month, in seconds.
+constexpr int GuardPauses = 15;
+// Quick tries at a file another node holds (about a millisecond apart).
+constexpr int QuickRetries = 20;
+
+std::string PlayerFile() { return Session.BaseName + ".DAT"; }
+std::string ChampionFile() { return Session.BaseName + ".CHP"; }
+std::string MarkerFile() { return Session.BaseName + ".TMP"; }
+
+bool MultiNode() { return Session.MultiNode != False; }
+
+// Opens shared between nodes are exclusive on a single node.
+Share SharedOpen() { return MultiNode() ? Share::Shared : Share::Exclusive; }
+
+// Nodes hold the records for a moment at a time, so a node that finds a
+// file taken tries again for a few milliseconds, as DOS itself retries a
+// sharing violation, before the error trap's one-second wait: nodes that
+// all waited the same second would only meet again at its end.
+RecordFile OpenRecords(const std::string& name, size_t size, Share share) {
+    static std::minstd_rand jitter(std::random_device{}());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return RecordFile(name, size, RecordFile::Mode::ReadWrite, share);
+        } catch (const platform::DosError& error) {
+            if (error.number != 70 || !MultiNode() || attempt >= QuickRetries) throw;
+        }
+        platform::Sleep(std::uniform_real_distribution<double>(0.0005, 0.0015)(jitter));
+    }
+}
+
+RecordFile OpenChampionFile(Share share) { return OpenRecords(ChampionFile(), championlayout::Size, share); }
+
+RecordFile OpenPlayerFile(Share share) { return OpenRecords(PlayerFile(), PlayerSize, share); }
+
+void RemoveIfThere(const std::string& name) {
+    if (platform::FileExists(name)) platform::RemoveFile(name);
+}
+
+// Day and month of a date mm-dd-yyyy (a stored one may hold anything).
+int16_t DayOf(std::string_view date) { return NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2)); }
+int16_t MonthOf(std::string_view date) { return NumericValue16(date.substr(0, 2)); }
+
+// A name as matched: as it would be stored (cut to the field), letter case
+// and trailing blanks not counting.
+std::string NameKey(std::string_view name) {
+    std::string key = UpperCase(name.substr(0, playerlayout::NameWidth));
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// Whether a stored name is the caller's, whose NameKey is `key`; without
+// building a key for every record of a long file.
+bool IsName(std::string_view stored, const std::string& key) {
+    stored = stored.substr(0, playerlayout::NameWidth);
+    size_t end = stored.find_last_not_of(' ');
+    stored = stored.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    if (stored.size() != key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(stored[i])) != static_cast<unsigned char>(key[i])) return false;
+    return true;
+}
+
+char DayMark(const std::string& map, int day) {
+    return day >= 1 && static_cast<size_t>(day) <= map.size() ? map[static_cast<size_t>(day - 1)] : '\0';
+}
+
+void MarkPlayed(std::string& map, int day) {
+    if (day >= 1 && static_cast<size_t>(day) <= map.size()) map[static_cast<size_t>(day - 1)] = 'X';
+}
+
+int CountOpenDays(const std::string& map, int from, int to) {
+    int count = 0;
+    for (int day = from; day <= to; ++day) count += DayMark(map, day) == 'O';
+    return count;
+}
+
+template <class ScoreOf>
+std::vector<size_t> RankByScore(size_t count, ScoreOf scoreOf) {
+    std::vector<Money> scores(count);
+    for (size_t i = 0; i < count; ++i) scores[i] = scoreOf(i);
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t{0});
+    // Stable: of equal scores the earlier record stays in front.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
+    return order;
+}
+
+ChampionRecord NewChampionRecord(const std::string& date) {
+    ChampionRecord champion;
+    champion.LastMonthName = layout::FieldText("No Champ", championlayout::NameWidth);
+    champion.LastMonthScore = 0;
+    champion.MonthStamp = date.substr(0, 2) + "-01-" + date.substr(6, 4);
+    champion.Reserved = NewChampionReserved;
+    champion.AllTimeName = layout::FieldText("Nobody", championlayout::NameWidth);
+    champion.AllTimeScore = 0;
+    champion.CheckDay = DayOf(date);
+    return champion;
+}
+
+// Makes the champion file when there is none, or only an empty one (left by
+// a node that died making it).  False when another node made it first.
+bool CreateChampionFile() {
+    bool created = Trapped([] {
+        RecordFile file = OpenChampionFile(Share::Exclusive);
+        if (file.Bytes() > 0) return false;
+        // Nobody uses the player file without the champion file open, so
+        // nobody is using it now.
+        RemoveIfThere(PlayerFile());
+        ChampionRecord fresh = NewChampionRecord(DateText());
+        file.Write(1, EncodeChampionRecord(fresh));
+        file.Sync();
+        file.Close();
+        Champion = fresh;
+        return true;
+    });
+    Session.ShareRetries = 0;
+    return created;
+}
+
+// Record 1 of the champion file, or nothing when the file is missing or
+// empty.
+std::optional<ChampionRecord> ReadChampionFile() {
+    if (!platform::FileExists(ChampionFile())) return std::nullopt;
+    auto champion = Trapped([]() -> std::optional<ChampionRecord> {
+        RecordFile file = OpenChampionFile(SharedOpen());
+        if (file.Bytes() == 0) return std::nullopt;
+        ChampionRecord read = DecodeChampionRecord(file.Read(1));
+        file.Close();
+        return read;
+    });
+    Session.ShareRetries = 0;
+    return champion;
+}
+
+void WriteChampion(RecordFile& file, const ChampionRecord& champion) {
+    file.Write(1, EncodeChampionRecord(champion));
+    file.Sync();
+    Champion = champion;
+}
+
+// The change of month, with the champion file held exclusively.  It is made
+// so that a node killed at any point leaves a state from which the next
+// upkeep reaches the same end:
+//   1. the player file is made to exist, then the marker;
+//   2. the player file is rewritten sorted (one new file renamed over the
+//      old: a crash leaves the old order or the new, both of which rank the
+//      same);
+//   3. last month's champion is written;
+//   4. the player file is deleted;
+//   5. the new month and the day are written;
+//   6. the marker is deleted.
+// A marker found here is therefore a dead node's: with the player file
+// still there, everything is done again from it; without it, steps 1 to 4
+// are done and only 5 and 6 remain.
+void ChangeOfMonth(RecordFile& file, ChampionRecord champion, const std::string& date, bool marker) {
+    const std::string players = PlayerFile();
+    if (!marker || platform::FileExists(players)) {
+        if (!marker) {
+            OpenPlayerFile(Share::Exclusive).Close();  // creates a missing one
+            platform::WriteTextLines(MarkerFile(), {MarkerText}, Share::None);
+        }
+        std::string sorted = SortPlayerFile(platform::ReadFileBytes(players, Share::Exclusive));
+        platform::WriteFileBytes(players, sorted, Share::Exclusive);
+        // The champion is record 1 (all zeros when nobody played).
+        PlayerRecord first = DecodePlayerRecord(sorted);
+        champion.LastMonthName = first.Name;
+        champion.LastMonthScore = first.MonthlyScore;
+        WriteChampion(file, champion);
+        platform::RemoveFile(players);
+    }
+    champion.MonthStamp = date;
+    champion.CheckDay = DayOf(date);
+    WriteChampion(file, champion);
+    RemoveIfThere(MarkerFile());
+}
+
+// The day's upkeep with the champion file held exclusively.
+void RunUpkeep(RecordFile& file) {
+    // The date again, under the lock: a node that read it just before
+    // midnight must not take the new day, begun by another node, for the
+    // old one (and roll the month back).
+    std::string date = DateText();
+    Today = PlayDay = DayOf(date);
+    ChampionRecord champion = DecodeChampionRecord(file.Read(1));
+    Champion = champion;
+    if (champion.CheckDay == Today) return;  // another node has been first today
+    bool marker = platform::FileExists(MarkerFile());
+    if (MonthOf(champion.MonthStamp) != MonthOf(date)) {
+        ChangeOfMonth(file, champion, date, marker);
+        return;
+    }
+    champion.CheckDay = Today;
+    WriteChampion(file, champion);
+    if (marker) platform::RemoveFile(MarkerFile());
+}
+
+// The upkeep of a day's first run, and the guard for it on several nodes:
+// a node that cannot have the champion file while the marker is out waits
+// for the node that made it, one second at a time, and gives up after
+// fifteen.  The marker is only made by a node holding the champion file
+// exclusively, and goes before it lets go, so once the file can be had
+// again a marker still there belongs to a node that is no longer at it (it
+// died), and this node does the upkeep itself.
+void DailyUpkeep() {
+    for (int pauses = 0;;) {
+        bool busy = Trapped([] {
+            bool opened = false;
+            try {
+                RecordFile file = OpenChampionFile(Share::Exclusive);
+                opened = true;
+                RunUpkeep(file);
+                file.Close();
+                return false;
+            } catch (const platform::DosError& error) {
+                if (!opened && error.number == 70 && MultiNode() && platform::FileExists(MarkerFile())) return true;
+                throw;  // anyone else holding it is done in a moment: the error trap waits
+            }
+        });
+        Session.ShareRetries = 0;
+        if (!busy) return;
+        Pause(1, False);
+        if (++pauses >= GuardPauses) {
+            Session.ExitReason = MaintenanceTimeOut;
+            CloseGame();
+        }
+        if (!platform::FileExists(MarkerFile())) return;  // its maker has done the upkeep
+    }
+}
+
+}  // namespace
+
+void DailyCheck() {
+    Today = DayOf(DateText());
+    PlayDay = Today;
+    std::optional<ChampionRecord> champion;
+    while (!(champion = ReadChampionFile())) {
+        if (CreateChampionFile()) return;
+    }
+    Champion = *champion;
+    if (champion->CheckDay == Today) return;
+    DailyUpkeep();
+}
+
+void LoadPlayer() {
+    struct Loaded {
+        PlayerRecord player;
+        int32_t number;
+        bool fresh;
+    };
+    const std::string date = DateText();
+    const std::string caller = NameKey(Session.CallerName);
+    Loaded loaded = Trapped([&] {
+        RecordFile guard = OpenChampionFile(SharedOpen());
+        // One node at a time looks for its caller and appends, so two new
+        // players never take the same record number.
+        RecordFile file = OpenPlayerFile(Share::Exclusive);
+        // The whole file in one read; the lock is the one `file` holds.
+        const std::string bytes = platform::ReadFileBytes(PlayerFile(), Share::None);
+        const size_t count = bytes.size() / PlayerSize;
+        Loaded result{};
+        size_t found = count;
+        for (size_t i = 0; i < count; ++i) {
+            std::string_view name(bytes.data() + i * PlayerSize, playerlayout::NameWidth);
+            if (IsName(name, caller)) {
+                found = i;
+                break;
+            }
+        }
+        result.number = static_cast<int32_t>(found + 1);
+        PlayerRecord& player = result.player;
+        if (found == count) {
+            player.Name = layout::FieldText(Session.CallerName, playerlayout::NameWidth);
+            player.MonthlyScore = 0;
+            player.DaysPlayed = 1;
+            player.ExtraDaysToday = 0;
+            player.LastPlayed = date;
+            player.DayMap = std::string(playerlayout::DayMapWidth, 'O');
+            MarkPlayed(player.DayMap, Today);
+            // After the last whole record: a part record at the end is overwritten.
+            file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
+            result.fresh = true;
+        } else {
+            player = DecodePlayerRecord(std::string_view(bytes).substr(found * PlayerSize, PlayerSize));
+            if (player.LastPlayed == date || DayMark(player.DayMap, Today) == 'X') {
+                // Played today already, or today was played ahead on an earlier date.
+                result.fresh = false;
+            } else {
+                player.DaysPlayed = static_cast<int16_t>(player.DaysPlayed + 1);
+                player.ExtraDaysToday = 0;
+                player.LastPlayed = date;
+                MarkPlayed(player.DayMap, Today);
+                file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
+                result.fresh = true;
+            }
+        }
+        file.Close();
+        guard.Close();
+        return result;
+    });
+    Session.ShareRetries = 0;
+    Player = loaded.player;
+    RecordNumber = loaded.number;
+    FreshDay = loaded.fresh ? True : False;
+    MissedDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, 1, Today));
+    AheadDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, Today + 1, DaysInMonth()));
+}
+
+void SavePlayer() {
+    if (RecordNumber < 1) return;
+    Trapped([] {
+        RecordFile guard = OpenChampionFile(SharedOpen());
+        // Without a player file the month has changed since the record was
+        // loaded: the record is gone, and is not brought back into the new
+        // month at its old number.
+        if (!platform::FileExists(PlayerFile())) return;
+        RecordFile file = OpenPlayerFile(SharedOpen());
+        // Likewise when another player now has that number.
+        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(RecordNumber))).Name) == NameKey(Player.Name))
+            file.Write(static_cast<uint64_t>(RecordNumber), EncodePlayerRecord(Player));
+        file.Close();
+        guard.Close();
+    });
+    Session.ShareRetries = 0;
+    CheckAllTimeChampion();
+}
+
+void CheckAllTimeChampion() {
+    Trapped([] {
+        RecordFile file = OpenChampionFile(Share::Exclusive);
+        ChampionRecord champion = DecodeChampionRecord(file.Read(1));
+        // An equal score leaves the champion in place.
+        if (Player.MonthlyScore > champion.AllTimeScore) {
+            champion.AllTimeName = layout::FieldText(Player.Name, championlayout::NameWidth);
+            champion.AllTimeScore = Player.MonthlyScore;
+            file.Write(1, EncodeChampionRecord(champion));
+        }
+        file.Close();
+        Champion = champion;
+    });
+    Session.ShareRetries = 0;
+}
+
+void ReadChampion() {
+    Champion = Trapped([] {
+        RecordFile file = OpenChampionFile(SharedOpen());
+        ChampionRecord champion = DecodeChampionRecord(file.Read(1));
+        file.Close();
+        return champion;
+    });
+    Session.ShareRetries = 0;
+}
+
+std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
+    std::string bytes = Trapped([] {
+        RecordFile guard = OpenChampionFile(SharedOpen());
+        RecordFile file = OpenPlayerFile(SharedOpen());
+        std::string read = platform::ReadFileBytes(PlayerFile(), Share::None);
+        file.Close();
+        guard.Close();
+        return read;
+    });
+    Session.ShareRetries = 0;
+    size_t records = count == RecordCount::Whole ? bytes.size() / PlayerSize : (bytes.size() + PlayerSize / 2) / PlayerSize;
+    std::vector<PlayerRecord> players;
+    players.reserve(records);
+    std::string_view all(bytes);
+    for (size_t i = 0; i < records; ++i)
+        players.push_back(DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
+    return players;
+}
+
+std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players) {
+    return RankByScore(players.size(), [&](size_t i) { return players[i].MonthlyScore; });
+}
+
+std::string SortPlayerFile(std::string_view file) {
+    const size_t count = file.size() / PlayerSize;
+    std::vector<size_t> order = RankByScore(
+        count, [&](size_t i) { return layout::GetInt64(file, i * PlayerSize + playerlayout::MonthlyScore); });
+    std::string sorted;
+    sorted.reserve(file.size());
+    for (size_t i : order) sorted.append(file.substr(i * PlayerSize, PlayerSize));
+    sorted.append(file.substr(count * PlayerSize));
+    return sorted;
+}
+
+void ResetRecords() {
+    Player = PlayerRecord{};
+    RecordNumber = 0;
+    Today = PlayDay = MissedDays = AheadDays = 0;
+    FreshDay = False;
+    Champion = ChampionRecord{};
+}

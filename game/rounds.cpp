@@ -1,0 +1,366 @@
+#include "game/rounds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "door/calendar.h"
+#include "door/config.h"
+#include "door/errortrap.h"
+#include "door/guard.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/textlib.h"
+#include "game/closing.h"
+#include "game/deck.h"
+#include "game/playcalendar.h"
+#include "game/table.h"
+
+Money PlayAccount = 0;
+Money Wager = 0;
+Money MinimumWager = 0;
+int16_t RoundNumber = 0;
+Flag SuperRound = False;
+int16_t SuperPhase = WagerDue;
+Flag RedrawPending = False;
+
+namespace {
+
+// How a stretch of play ends: the game is over, or the table is to be drawn
+// again (RedrawPending is set) and play resumes where it was.
+enum class Outcome { Over, Redraw };
+
+void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+    Session.OutputText = text;
+    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    else DoorPrintHere(fg, bg);
+}
+
+void ClearMessageRow() {
+    Write(-1, -1, -1, 0, "");
+    ClearLines(18, 46, 18);
+}
+
+void DrawSlot(int16_t slot) {
+    if (Deck[static_cast<size_t>(slot)].FaceUp) DrawCardFace(slot);
+    else DrawCardBack(slot);
+}
+
+// The spare and the row of a normal round leave the table.
+void RemoveNormalRound() {
+    for (int16_t r = 10; r <= 12; ++r) Write(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    ClearLines(10, 46, 12);
+}
+
+void SetSuperLayout() {
+    for (int16_t slot = 1; slot <= 10; ++slot) {
+        SlotRow[static_cast<size_t>(slot)] = slot <= 5 ? 14 : 10;
+        SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * ((slot - 1) % 5));
+    }
+    SlotRow[11] = SlotRow[12] = 6;
+    SlotColumn[11] = 58;
+    SlotColumn[12] = 64;
+    SlotRow[13] = 14;
+    SlotRow[14] = 10;
+    SlotRow[15] = 6;
+    SlotColumn[13] = SlotColumn[14] = SlotColumn[15] = 38;
+}
+
+// The spare of the row being played, 0 where there is none.
+int16_t SuperSpare() {
+    if (CurrentSlot >= 2 && CurrentSlot <= 5) return 13;
+    if (CurrentSlot >= 7 && CurrentSlot <= 10) return 14;
+    if (CurrentSlot == 12) return 15;
+    return 0;
+}
+
+// Keys that leave for the redraw path, at any prompt of the game.
+bool RedrawKey(const std::string& key) {
+    if (key == "END_CHAT" || key == "R") return true;
+    if (key == "I") {
+        ShowHelp(15);
+        return true;
+    }
+    if (key == "A") {
+        ToggleColourMono();
+        return true;
+    }
+    return false;
+}
+
+void WonRound() {
+    Write(18, 55, 15, 0, "You Win ");
+    Write(-1, -1, 12, -1, "Round ");
+    Write(-1, -1, 15, -1, std::to_string(RoundNumber));
+    PlayAccount = AddMoney(PlayAccount, RoundValue);
+    ShowPlayAccount();
+    Pause(2, True);
+    RemoveNormalRound();
+    ClearLines(18, 46, 18);
+}
+
+Outcome EndCheck() {
+    if (PlayAccount > 0) return Outcome::Over;
+    // Bankrupt: on the final card the poured-in score is gone as well.
+    if (CurrentSlot == 13) Player.MonthlyScore = 0;
+    PlayAccount = 0;
+    ShowBankAccount();
+    ShowPlayAccount();
+    Write(18, 56, 15, 0, "You ");
+    Write(-1, -1, 12, -1, "Bankrupted");
+    Write(-1, -1, 15, -1, "!");
+    Pause(3, True);
+    return Outcome::Over;
+}
+
+// The guess of the super round, with Wager accepted.
+Outcome SuperGuess() {
+    SuperPhase = GuessDue;
+    for (;;) {
+        WriteGuessPrompt();
+        InputKey(1);
+        const std::string key = UpperCase(Session.LastKey);
+        if (key == "L" || key == "H") {
+            ClearMessageRow();
+            const int16_t next = Deck[static_cast<size_t>(CurrentSlot)].Value;
+            const int16_t shown = Deck[static_cast<size_t>(CurrentSlot - 1)].Value;
+            // No ties here: equal cards lose the wager.
+            if (key == "L" ? next < shown : next > shown) {
+                PlayAccount = AddMoney(PlayAccount, Wager);
+                ShowPlayAccount();
+                AnnounceCorrect();
+            } else {
+                PlayAccount = SubtractMoney(PlayAccount, Wager);
+                ShowPlayAccount();
+                AnnounceWrong();
+            }
+            return Outcome::Over;
+        }
+        if (RedrawKey(key)) {
+            RedrawPending = True;
+            return Outcome::Redraw;
+        }
+        if (key == "Q") QuitPrompt();
+    }
+}
+
+// The wager entry, then the guess.  Over here means the guess was made.
+Outcome WagerAndGuess() {
+    const int digits = static_cast<int>(MoneyText(PlayAccount).size());
+    const auto length = static_cast<int16_t>(std::min(digits, 9));
+    const int16_t column = WagerColumn(digits);
+    const auto entryColumn = static_cast<int16_t>(column + 14);
+    Write(18, column, 15, 0, "Enter Wager :");
+    for (;;) {
+        SuperPhase = WagerDue;
+        if (CurrentSlot != 12) {
+            MinimumWager = 0;
+            Session.OutputText.clear();
+        } else {
+            // At least half of the score goes on the final card; Enter alone takes it.
+            MinimumWager = PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
+            Session.OutputText = MoneyText(MinimumWager);
+        }
+        InputField(18, entryColumn, 0, 7, length, 1, 1);
+        const std::string key = UpperCase(Session.LastKey);
+        if (RedrawKey(key)) {
+            RedrawPending = True;
+            return Outcome::Redraw;
+        }
+        if (key == "C") {
+            if (ChangeAvailable && SuperSpare() != 0) {
+                ChangeCard(SuperSpare(), static_cast<int16_t>(CurrentSlot - 1));
+                ChangeAvailable = False;
+            }
+            continue;
+        }
+        if (key == "Q") {
+            QuitPrompt();
+            // The question took the prompt's row: put the prompt back.
+            Write(18, column, 15, 0, "Enter Wager :");
+            continue;
+        }
+        Wager = EntryAmount(Session.LastKey);
+        if (Wager > 0 && Wager <= PlayAccount && Wager >= MinimumWager) break;
+        Write(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
+    }
+    return SuperGuess();
+}
+
+// From the row change before a wager to the end of the game.  With
+// guessFirst the table was drawn again while a guess was awaited.
+Outcome SuperSteps(bool guessFirst) {
+    if (guessFirst) {
+        if (SuperGuess() == Outcome::Redraw) return Outcome::Redraw;
+        if (PlayAccount <= 0) return EndCheck();
+    }
+    for (;;) {
+        if (CurrentSlot == 6 || CurrentSlot == 11) {
+            // The row below is complete: its last card opens the next row.
+            ChangeAvailable = True;
+            Deck[static_cast<size_t>(CurrentSlot)] = Deck[static_cast<size_t>(CurrentSlot - 1)];
+            DrawCardFace(CurrentSlot);
+            ++CurrentSlot;
+        }
+        if (CurrentSlot == 12 && !RedrawPending) {
+            // The final card: the month's score is staked with the game's.
+            PlayAccount = AddMoney(PlayAccount, Player.MonthlyScore);
+            Player.MonthlyScore = PlayAccount;
+            ShowPlayAccount();
+            ShowBankAccount();
+            Write(18, 47, 15, 0, "Must Wager At Least ");
+            Write(-1, -1, 12, -1, "Half ");
+            Write(-1, -1, 15, -1, "Of Score");
+            Pause(3, True);
+        }
+        RedrawPending = False;
+        if (CurrentSlot >= 13) {
+            Player.MonthlyScore = PlayAccount;
+            ShowPlayAccount();
+            ShowBankAccount();
+            return EndCheck();
+        }
+        ClearMessageRow();
+        if (WagerAndGuess() == Outcome::Redraw) return Outcome::Redraw;
+        if (PlayAccount <= 0) return EndCheck();
+    }
+}
+
+Outcome SuperRoundPlay() {
+    SuperRound = True;
+    if (!RedrawPending) {
+        if (PlayAccount > 0) {
+            Write(18, 55, 15, 0, "Super Round Bound");
+            Write(-1, -1, 12, -1, "!");
+            Pause(3, False);
+        } else {
+            Write(18, 48, 15, 0, "Sorry");
+            Write(-1, -1, 12, -1, ", ");
+            Write(-1, -1, 15, -1, "No Score For ");
+            Write(-1, -1, 12, -1, "Super Round");
+            Pause(3, True);
+            ClearMessageRow();
+            return Outcome::Over;
+        }
+        ClearMessageRow();
+        Shuffle();
+        SetSuperLayout();
+        Deck[1].FaceUp = True;
+        CurrentSlot = 2;
+        ChangeAvailable = True;
+    }
+    Write(14, 21, 15, 0, "Super Round");
+    for (int16_t slot = 1; slot <= 15; ++slot) DrawSlot(slot);
+    if (SuperPhase == GuessDue) {
+        RedrawPending = False;
+        return SuperSteps(true);
+    }
+    return SuperSteps(false);
+}
+
+Outcome NormalRounds(bool resume) {
+    for (;;) {
+        if (!resume) {
+            Shuffle();
+            ++RoundNumber;
+            LayNormalRound();
+        }
+        resume = false;
+        Write(14, 21, 15, 0, std::to_string(RoundNumber));
+        GuessOutcome result = GuessLoop();
+        if (result == GuessOutcome::Redraw) return Outcome::Redraw;
+        if (result == GuessOutcome::Won) WonRound();
+        if (RoundNumber >= 7) return SuperRoundPlay();
+    }
+}
+
+// The top of the game: the table drawn in full, then play from where it is.
+Outcome EnterTable() {
+    DrawCardTable();
+    Write(5, 9, 15, 0, Session.CallerName.substr(0, 20));
+    if (!RedrawPending) {
+        RoundNumber = 0;
+        PlayAccount = 0;
+        SuperRound = False;
+        SuperPhase = WagerDue;
+    }
+    int16_t month = 0;
+    std::string day = MonthName(month) + " ";
+    day += OrdinalText(PlayDay) + " ";
+    Write(7, 16, 15, -1, day);
+    Session.TableShown = True;
+    CheckTime(-1, 0);
+    Write(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
+    ShowPlayAccount();
+    ShowBankAccount();
+    if (SuperRound) return SuperRoundPlay();
+    if (!RedrawPending) return NormalRounds(false);
+    for (int16_t slot = 1; slot <= 6; ++slot) DrawSlot(slot);
+    RedrawPending = False;
+    return NormalRounds(true);
+}
+
+}  // namespace
+
+Money AddMoney(Money a, Money b) {
+    Money sum;
+    if (__builtin_add_overflow(a, b, &sum)) RaiseError(OverflowError);
+    return sum;
+}
+
+Money SubtractMoney(Money a, Money b) {
+    Money difference;
+    if (__builtin_sub_overflow(a, b, &difference)) RaiseError(OverflowError);
+    return difference;
+}
+
+int16_t WagerColumn(int digits) {
+    // 62 - (digits + 14) / 2, the half going to the even neighbour.
+    const int twice = digits + 14;
+    int half = twice / 2;
+    if (twice % 2 != 0 && half % 2 != 0) ++half;
+    return static_cast<int16_t>(62 - half);
+}
+
+Money EntryAmount(const std::string& entry) {
+    size_t i = entry.find_first_not_of(' ');
+    if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(entry[i])))
+        return static_cast<Money>(NumericValue(entry)) * MoneyPerPoint;
+    // Digits may name more points than 32 bits hold (a pre-filled minimum of
+    // a large score); past what Money holds, the amount is held at its limit,
+    // which no play account reaches.
+    constexpr Money limit = std::numeric_limits<Money>::max() / MoneyPerPoint;
+    Money points = 0;
+    for (; i < entry.size() && std::isdigit(static_cast<unsigned char>(entry[i])); ++i) {
+        if (points > (limit - (entry[i] - '0')) / 10) return std::numeric_limits<Money>::max();
+        points = points * 10 + (entry[i] - '0');
+    }
+    return points * MoneyPerPoint;
+}
+
+void ResetPlay() {
+    PlayAccount = Wager = MinimumWager = 0;
+    RoundNumber = 0;
+    SuperRound = False;
+    SuperPhase = WagerDue;
+    RedrawPending = False;
+    Deck = {};
+    SlotRow = {};
+    SlotColumn = {};
+    CurrentSlot = CorrectCount = 0;
+    ChangeAvailable = False;
+    CameInPlayed = False;
+    ExtraDaysThisSession = 0;
+    DialogueColumn = 0;
+}
+
+void PlayOneGame() {
+    RedrawPending = False;
+    while (EnterTable() == Outcome::Redraw) {
+    }
+}
+
+void PlayGame() {
+    PlayOneGame();
+    GameEnd();
+}

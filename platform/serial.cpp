@@ -1,0 +1,391 @@
+// The caller's line: a descriptor pair (the board's standard input and output,
+// or a serial device opened here), its terminal modes, and the many ways a
+// Linux host says that the caller has gone.
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// Bytes the caller may type ahead of the door before the door stops reading
+// (a pasted screenful is fine; a flood is left in the kernel).
+constexpr size_t kMaxTypedAhead = 64 * 1024;
+// How long a blocked transmit waits before it looks at the carrier again.
+constexpr int kTransmitCheckMs = 250;
+
+volatile std::sig_atomic_t hangupSeen = 0;
+
+// The signal handler's way to wake a wait that began just before the signal
+// came (poll would otherwise sleep on to its time-out).  Both ends are made
+// before any handler is installed and never closed.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+void EnsureWakePipe() {
+    if (wakeRead >= 0) return;
+    int p[2];
+    if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) == 0) {
+        wakeRead = p[0];
+        wakeWrite = p[1];
+    }
+}
+
+void DrainWakePipe() {
+    if (wakeRead < 0) return;
+    char buf[64];
+    while (::read(wakeRead, buf, sizeof buf) > 0) {
+    }
+}
+
+extern "C" void OnHangupSignal(int) {
+    const int saved = errno;
+    hangupSeen = 1;
+    if (wakeWrite >= 0) {
+        const ssize_t ignored = ::write(wakeWrite, "!", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+bool IsTerminal(int fd) {
+    termios t;
+    return ::tcgetattr(fd, &t) == 0;
+}
+
+bool IsSocket(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Raw input and output, keeping the speed and the character format the
+// board set (a real serial line may be 7E1).  flowControl adds RTS/CTS and
+// XON/XOFF in both directions.
+void RawModes(termios& t, bool flowControl) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                                        IXANY);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag |= CREAD;
+    if (flowControl) {
+        t.c_iflag |= IXON | IXOFF;
+        t.c_cflag |= CRTSCTS;
+    }
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+}
+
+// A terminal's modes, changed for the line and put back as they were when
+// the line closes (or is destroyed on any way out).
+class TerminalModes {
+public:
+    TerminalModes() = default;
+    TerminalModes(const TerminalModes&) = delete;
+    TerminalModes& operator=(const TerminalModes&) = delete;
+    ~TerminalModes() { Restore(); }
+
+    void MakeRaw(int fd, bool flowControl) {
+        termios t;
+        if (::tcgetattr(fd, &t) != 0) return;
+        saved_ = t;
+        fd_ = fd;
+        RawModes(t, flowControl);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+
+    // TCSANOW: waiting for output to drain could hang on a dead line, and
+    // what was written keeps the processing it was written with anyway.
+    void Restore() {
+        if (fd_ < 0) return;
+        ::tcsetattr(fd_, TCSANOW, &saved_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    termios saved_{};
+};
+
+class DescriptorLine final : public Line {
+public:
+    DescriptorLine(int in, int out, bool ownsDescriptors)
+        : in_(in), out_(out), owns_(ownsDescriptors), socketIn_(IsSocket(in)), socketOut_(IsSocket(out)) {
+        // DCD counts only where the modem lines can be read and the line was
+        // not set to ignore them (CLOCAL: a direct cable, a pty).
+        int bits = 0;
+        termios t;
+        dcd_ = ::ioctl(in_, TIOCMGET, &bits) == 0 && ::tcgetattr(in_, &t) == 0 && (t.c_cflag & CLOCAL) == 0;
+        // One descriptor to poll for both the caller's bytes and a hang-up
+        // signal.  Where the input cannot be watched by epoll (/dev/null),
+        // the input itself is polled.
+        EnsureWakePipe();
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epoll_ >= 0) {
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.fd = in_;
+            bool ok = ::epoll_ctl(epoll_, EPOLL_CTL_ADD, in_, &ev) == 0;
+            ev.data.fd = wakeRead;
+            ok = ok && wakeRead >= 0 && ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeRead, &ev) == 0;
+            if (!ok) {
+                ::close(epoll_);
+                epoll_ = -1;
+            }
+        }
+    }
+
+    ~DescriptorLine() override { Close(); }
+
+    TerminalModes inModes, outModes;
+
+    void Transmit(std::string_view bytes) override {
+        while (!bytes.empty() && !closed_ && !outputFailed_) {
+            if (hangupSeen) return;  // the caller has gone: the rest is dropped
+            const ssize_t n = socketOut_ ? ::send(out_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                         : ::write(out_, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                // A signal: the loop looks at the hang-up flag.
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                WaitWritable();
+            } else {
+                outputFailed_ = true;  // EPIPE, EIO, ECONNRESET: nobody is there
+            }
+        }
+    }
+
+    bool CharsWaiting() override {
+        if (closed_) return false;
+        // The wake-up byte has done its work once a reader has seen the
+        // signal; left in the pipe it would keep every later wait awake.
+        if (hangupSeen) DrainWakePipe();
+        if (next_ < received_.size()) return true;
+        Receive();
+        return next_ < received_.size();
+    }
+
+    int ReadChar() override {
+        if (next_ >= received_.size()) return 0;
+        return static_cast<unsigned char>(received_[next_++]);
+    }
+
+    bool CarrierLost() override {
+        if (closed_) return false;
+        if (!lost_) {
+            if (!hangupSeen && !outputFailed_) Receive();
+            lost_ = hangupSeen || outputFailed_ || inputEnded_ || DcdDown();
+        }
+        return lost_;
+    }
+
+    void Close() override {
+        if (closed_) return;
+        closed_ = true;
+        // Output nobody will read must not hold up the close (a serial close
+        // waits for its output to drain).
+        if ((lost_ || hangupSeen) && IsTerminal(out_)) ::tcflush(out_, TCOFLUSH);
+        outModes.Restore();
+        inModes.Restore();
+        if (epoll_ >= 0) ::close(epoll_);
+        epoll_ = -1;
+        if (owns_) {
+            ::close(in_);
+            if (out_ != in_) ::close(out_);
+        }
+    }
+
+    // Nothing to wait for on a closed or dead line (the session is ending).
+    int PollFd() const override {
+        if (closed_ || lost_) return -1;
+        if (epoll_ >= 0) return epoll_;
+        return inputEnded_ ? -1 : in_;
+    }
+
+private:
+    // Takes what the caller has sent; notes the end of the input.
+    void Receive() {
+        if (inputEnded_ || received_.size() - next_ >= kMaxTypedAhead) return;
+        pollfd p{in_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        if (p.revents & POLLNVAL) {
+            EndInput();
+            return;
+        }
+        if (next_ == received_.size()) {
+            received_.clear();
+            next_ = 0;
+        }
+        char buf[4096];
+        // poll said readable, so even a blocking descriptor returns at once
+        // (raw mode: VMIN 1).
+        const ssize_t n =
+            socketIn_ ? ::recv(in_, buf, sizeof buf, MSG_DONTWAIT) : ::read(in_, buf, sizeof buf);
+        if (n > 0) received_.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) EndInput();
+    }
+
+    // The end of the input (EOF, EIO after a hang-up) stays readable for
+    // ever: stop watching it, so no wait spins on it.
+    void EndInput() {
+        inputEnded_ = true;
+        if (epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, in_, nullptr);
+    }
+
+    bool DcdDown() const {
+        if (!dcd_) return false;
+        int bits = 0;
+        return ::ioctl(in_, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0;
+    }
+
+    // Output held up by flow control or a full buffer: wait for room, but
+    // give up when the carrier goes (the kit's carrier watch).
+    void WaitWritable() {
+        pollfd p[2] = {{out_, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+        const int n = ::poll(p, wakeRead >= 0 ? 2 : 1, kTransmitCheckMs);
+        if (n > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) outputFailed_ = true;
+        if (DcdDown()) outputFailed_ = true;
+    }
+
+    int in_, out_;
+    bool owns_;
+    bool socketIn_, socketOut_;
+    bool dcd_ = false;
+    int epoll_ = -1;
+    std::string received_;
+    size_t next_ = 0;
+    bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
+};
+
+bool Usable(int fd, bool forWriting) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    const int mode = flags & O_ACCMODE;
+    return forWriting ? mode != O_RDONLY : mode != O_WRONLY;
+}
+
+bool DeviceOf(int fd, dev_t& device) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    device = st.st_rdev;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Line> OpenStdioLine(int16_t& result, int inFd, int outFd) {
+    result = 0;
+    if (!Usable(inFd, false) || !Usable(outFd, true)) return nullptr;
+    auto line = std::make_unique<DescriptorLine>(inFd, outFd, false);
+    // A board usually hands over a pty in cooked mode with echo: the door's
+    // own echo and its single keys need it raw.
+    line->inModes.MakeRaw(inFd, false);
+    if (IsTerminal(outFd) && !SameTerminal(inFd, outFd)) line->outModes.MakeRaw(outFd, false);
+    result = FossilSignature;
+    return line;
+}
+
+int SerialDeviceNumber(int port) {
+    switch (port) {
+        case 1: case 0x3F8: return 1;
+        case 2: case 0x2F8: return 2;
+        case 3: case 0x3E8: return 3;
+        case 4: case 0x2E8: return 4;
+        default: return 0;
+    }
+}
+
+std::string SerialDevicePath(int device) {
+    const std::string variable = "SKARNVLD_COM" + std::to_string(device);
+    const char* set = std::getenv(variable.c_str());
+    if (set != nullptr && *set != '\0') return set;
+    return "/dev/ttyS" + std::to_string(device - 1);
+}
+
+std::unique_ptr<Line> OpenSerialLine(const std::string& path, std::string& failure) {
+    // Without O_NONBLOCK the open would wait for a carrier; the line keeps it
+    // so a transmit held up by flow control can watch the carrier.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failure = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!IsTerminal(fd)) {
+        failure = path + " is not a serial device";
+        ::close(fd);
+        return nullptr;
+    }
+    auto line = std::make_unique<DescriptorLine>(fd, fd, true);
+    line->inModes.MakeRaw(fd, true);
+    return line;
+}
+
+void WatchHangupSignals() {
+    EnsureWakePipe();
+    struct sigaction sa{};
+    sa.sa_handler = OnHangupSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns at once
+    ::sigaction(SIGHUP, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
+}
+
+bool HangupSignalled() { return hangupSeen != 0; }
+
+void ClearHangupSignal() {
+    hangupSeen = 0;
+    DrainWakePipe();
+}
+
+bool SameTerminal(int fdA, int fdB) {
+    dev_t a, b;
+    return DeviceOf(fdA, a) && DeviceOf(fdB, b) && a == b && IsTerminal(fdA);
+}
+
+bool IsSerialDevice(int fd) {
+    dev_t device;
+    if (!DeviceOf(fd, device)) return false;
+    for (int n = 1; n <= 4; ++n) {
+        struct stat st;
+        if (::stat(SerialDevicePath(n).c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device) return true;
+    }
+    return false;
+}
+
+void ReserveStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int placeholder = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (placeholder >= 0 && placeholder != fd) {
+            ::dup2(placeholder, fd);
+            ::close(placeholder);
+        }
+    }
+}
+
+int OpenControllingTerminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::tcgetpgrp(fd) != ::getpgrp()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace platform

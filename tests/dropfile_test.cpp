@@ -1,0 +1,167 @@
+// The five drop-file formats: which lines give the caller's name, time,
+// terminal and line, and how a bad drop file ends the start-up.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "door/dropfile.h"
+#include "door/session.h"
+#include "tests/harness.h"
+
+namespace {
+
+// A drop file of `count` lines, empty but for the ones given.
+std::string DropFile(const std::map<int, std::string>& lines, int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) {
+        auto it = lines.find(n);
+        text += (it == lines.end() ? "" : it->second) + "\r\n";
+    }
+    return text;
+}
+
+class DropFileTest : public DoorTest {
+protected:
+    DropFileTest() {
+        Session.GameTitle = "The Skarnvolden Card Game";
+        Session.BaseName = "SKARNVLD";
+        dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{11, "UNKNOWN KIND"},
+                                                    {15, "NO DROP FILE"},
+                                                    {16, "DROP FILE UNREADABLE"},
+                                                    {17, "NO TIME ALLOWANCE"}}));
+    }
+    void Read(const std::string& configuredName, const std::string& fileName, const std::string& bytes,
+              bool alias = false) {
+        dir.WriteFile(fileName, bytes);
+        Session.DropFileName = configuredName;
+        Session.DropFilePath = configuredName;
+        Session.AliasWord = alias ? True : False;
+        ReadDropFile();
+    }
+};
+
+TEST(DropFileFormat, ChosenByTheConfiguredName) {
+    struct Case {
+        const char* name;
+        DropFormat format;
+    } cases[] = {
+        {"DOOR.SYS", DropFormat::DoorSys},        {"door.sys", DropFormat::DoorSys},
+        {"Callinfo.Bbs", DropFormat::CallInfo},    {"SFDOORS.DAT", DropFormat::SfDoors},
+        {"chain.txt", DropFormat::ChainTxt},       {"DORINFO1.DEF", DropFormat::DorInfo},
+        {"DORINFO3.DEF", DropFormat::DorInfo},     {"DORINFO", DropFormat::DorInfo},
+        {"dorinfo1.def", DropFormat::Unknown},     {"DORINF.DEF", DropFormat::Unknown},
+        {"DOOR.SYS ", DropFormat::Unknown},        {"", DropFormat::Unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DropFileFormat(c.name), c.format) << '"' << c.name << '"';
+}
+
+TEST_F(DropFileTest, EachFormatGivesTheCallerAndTheLine) {
+    struct Case {
+        const char* note;
+        const char* configured;
+        std::map<int, std::string> lines;
+        int count;
+        bool alias;
+        const char* name;
+        int32_t seconds;
+        int16_t displayMode;
+        bool local;
+        const char* connect;
+        bool rip;
+    } cases[] = {
+        {"DOOR.SYS remote with colour", "DOOR.SYS",
+         {{1, "COM1:"}, {2, " 38400 "}, {10, "  Eric Bloodaxe "}, {19, "45"}, {20, "GR"}}, 52, false,
+         "ERIC BLOODAXE", 45 * 60 - 5, 1, false, "38400", false},
+        {"DOOR.SYS without graphics asks later", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "NG"}}, 52,
+         false, "A", 2695, 0, false, "", false},
+        {"DOOR.SYS with RIP", "DOOR.SYS", {{1, "COM2:"}, {10, "A"}, {19, "10"}, {20, "RIP"}}, 52, false, "A", 595, 1,
+         false, "", true},
+        {"DOOR.SYS local", "door.sys", {{1, "COM0:"}, {2, "0"}, {10, "Sysop"}, {19, "60"}, {20, "GR"}}, 52, false,
+         "SYSOP", 3595, 1, true, "Local", false},
+        {"DOOR.SYS gr is not GR", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "gr"}}, 52, false, "A", 2695,
+         0, false, "", false},
+        {"DOOR.SYS ALIAS with a blank alias line", "DOOR.SYS", {{1, "COM1:"}, {10, "Real Name"}, {19, "45"}, {36, "   "}},
+         52, true, "REAL NAME", 2695, 0, false, "", false},
+        {"DOOR.SYS ALIAS", "DOOR.SYS", {{1, "COM1:"}, {10, "Real Name"}, {19, "45"}, {36, " Skald "}}, 52, true,
+         "SKALD", 2695, 0, false, "", false},
+        {"DOOR.SYS alias unused without ALIAS", "DOOR.SYS", {{1, "COM1:"}, {10, "Real Name"}, {19, "45"}, {36, "Skald"}},
+         52, false, "REAL NAME", 2695, 0, false, "", false},
+        {"120 minutes become 99", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}, {19, "120"}}, 52, false, "A", 5935, 0, false,
+         "", false},
+        {"a drop file longer than 60 lines", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}, {19, "30"}, {61, "x"}, {75, "y"}},
+         80, false, "A", 1795, 0, false, "", false},
+        {"CHAIN.TXT 3599 seconds", "CHAIN.TXT", {{2, "Alias"}, {3, "Name"}, {14, "1"}, {16, "3599"}, {20, " 14400 "}},
+         20, false, "NAME", 59 * 60 - 5, 1, false, "14400", false},
+        {"CHAIN.TXT 3600 seconds, ALIAS", "CHAIN.TXT", {{2, "Alias"}, {3, "Name"}, {14, "0"}, {16, "3600"}, {20, "KB"}},
+         20, true, "ALIAS", 60 * 60 - 5, 0, true, "Local", false},
+        {"DORINFO1.DEF", "DORINFO1.DEF",
+         {{4, "COM1"}, {5, "19200 BAUD,N,8,1"}, {7, " Leif "}, {8, " Ericson"}, {10, "1"}, {12, "20"}}, 13, false,
+         "LEIF ERICSON", 1195, 1, false, "19200", false},
+        {"DORINFO empty colour line is colour", "DORINFO3.DEF", {{4, "COM1"}, {5, "2400 BAUD"}, {7, "A"}, {12, "20"}},
+         13, false, "A", 1195, 1, false, "2400", false},
+        {"DORINFO 0 is no colour, COM0 local", "DORINFO1.DEF", {{4, "COM0"}, {5, "0"}, {7, "A"}, {10, "0"}, {12, "20"}},
+         13, false, "A", 1195, 0, true, "Local", false},
+        {"CALLINFO.BBS", "CALLINFO.BBS", {{1, "Olaf"}, {2, "3"}, {5, "25"}, {6, "COLOR"}}, 30, false, "OLAF", 1495, 1,
+         false, "9600", false},
+        {"CALLINFO Color is not COLOR", "CALLINFO.BBS", {{1, "Olaf"}, {2, "7"}, {5, "25"}, {6, "Color"}}, 30, false,
+         "OLAF", 1495, 0, false, "57400", false},
+        {"CALLINFO unknown speed code", "CALLINFO.BBS", {{1, "Olaf"}, {2, "8"}, {5, "25"}}, 30, false, "OLAF", 1495, 0,
+         false, "", false},
+        {"CALLINFO of 27 lines is never local", "CALLINFO.BBS", {{1, "Olaf"}, {2, "5"}, {5, "25"}}, 27, false, "OLAF",
+         1495, 0, false, "LOCAL", false},
+        {"CALLINFO local", "CALLINFO.BBS", {{1, "Olaf"}, {5, "25"}, {28, "LOCAL"}}, 30, false, "OLAF", 1495, 0, true,
+         "Local", false},
+        {"SFDOORS.DAT", "SFDOORS.DAT", {{2, "Gudrun"}, {5, " 2400"}, {7, "50"}, {10, " true "}}, 12, false, "GUDRUN",
+         2995, 1, false, "2400", false},
+        {"SFDOORS.DAT speed 0 is local", "SFDOORS.DAT", {{2, "Gudrun"}, {5, "0"}, {7, "50"}, {10, "FALSE"}}, 12, false,
+         "GUDRUN", 2995, 0, true, "Local", false},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        Session.BaseName = "SKARNVLD";
+        Session.RipMode = True;  // cleared by every read
+        Read(c.configured, c.configured, DropFile(c.lines, c.count), c.alias);
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(Session.CallerName, c.name);
+        EXPECT_EQ(Session.SecondsAllowed, c.seconds);
+        EXPECT_EQ(Session.DisplayMode, c.displayMode);
+        EXPECT_EQ(Session.LocalMode, c.local ? True : False);
+        EXPECT_EQ(Session.ConnectText, c.connect);
+        EXPECT_EQ(Session.RipMode, c.rip ? True : False);
+        EXPECT_EQ(Session.ErrorStage, 8);  // the time allowance was set last
+    }
+}
+
+TEST_F(DropFileTest, TheFileIsFoundWhateverTheLetterCase) {
+    Read("DOOR.SYS", "door.sys", DropFile({{1, "COM1:"}, {10, "a"}, {19, "5"}}, 52));
+    EXPECT_EQ(Session.CallerName, "A");
+}
+
+TEST_F(DropFileTest, FailuresShowTheirStartUpMessage) {
+    struct Case {
+        const char* note;
+        const char* configured;
+        const char* path;  // where the file is looked for ("" for the configured name)
+        std::map<int, std::string> lines;
+        const char* message;
+    } cases[] = {
+        {"missing", "DOOR.SYS", "NOSUCH.SYS", {}, "NO DROP FILE"},
+        {"unknown kind, read first", "dorinfo1.def", "", {{4, "COM1"}}, "UNKNOWN KIND"},
+        {"unreadable", "DOOR.SYS", "/proc/self/mem", {}, "DROP FILE UNREADABLE"},
+        {"DORINFO speed without a blank", "DORINFO1.DEF", "", {{4, "COM1"}, {5, "19200"}, {7, "A"}, {12, "20"}},
+         "NO TIME ALLOWANCE"},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        Session.BaseName = "SKARNVLD";
+        platform::Host().console = platform::Console();
+        dir.WriteFile(c.configured, DropFile(c.lines, 20));
+        Session.DropFileName = c.configured;
+        Session.DropFilePath = *c.path ? c.path : c.configured;
+        EXPECT_THROW(ReadDropFile(), ProgramEnd) << c.note;
+        EXPECT_EQ(Row(1), c.message) << c.note;
+        EXPECT_FALSE(dir.Exists("SKARNVLD.ERR")) << c.note;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The session guard: the caller's time across midnight and at its end, the
+// sysop's time keys, the status line, and the chat on both screens.
+#include <gtest/gtest.h>
+
+#include "door/guard.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "platform/ansi.h"
+#include "tests/harness.h"
+
+namespace {
+
+class GuardTest : public DoorTest {
+protected:
+    GuardTest() {
+        AttachLine();
+        Session.GameTitle = "The Skarnvolden Card Game";
+        Session.VersionText = "v4.1";
+        Session.BaseName = "SKARNVLD";
+        Session.BbsName = "The Frozen Fjord";
+        Session.BbsType = "Synchronet";
+        Session.LocalMode = False;
+        Session.PortOpen = True;
+        Session.SessionPhase = 2;
+        Session.DisplayMode = 1;
+        Session.LocalErase = "\x1d \x1d";
+        Session.RemoteErase = "\x08 \x08";
+        Session.TimeOnRow = 10;
+        Session.TimeOnColumn = 12;
+        Session.TimeLeftRow = 10;
+        Session.TimeLeftColumn = 28;
+        platform::Host().console.SetWindow(1, 23);
+        Allow(clock.Now(), 45 * 60);
+    }
+    // The time state as SetTimeLimit leaves it, with `seconds` left.
+    void Allow(double now, int32_t seconds) {
+        clock.Set(now);
+        Session.StartTime = static_cast<int32_t>(now);
+        Session.EndTime = Session.StartTime + seconds;
+        Session.SecondsAllowed = seconds;
+    }
+    // Columns col..col+length-1 of a row, blanks kept.
+    std::string Text(int row, int col, int length) const {
+        return platform::Host().console.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(length));
+    }
+    std::string Sent() {
+        FlushOutput();
+        std::string bytes = line.received;
+        line.received.clear();
+        return bytes;
+    }
+};
+
+TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
+    struct Case {
+        int16_t minutes;
+        const char* shown;
+    } cases[] = {{120, " 98 "}, {99, " 98 "}, {45, " 44 "}, {10, " 9  "}, {1, " 0  "}};
+    for (const auto& c : cases) {
+        int16_t minutes = c.minutes;
+        SetTimeLimit(minutes);
+        Session.ShownMinutes = -1;  // as at start-up: nothing shown yet
+        DrawStatusLine();
+        CheckTime(0, 0);
+        EXPECT_EQ(Text(24, 77, 4), c.shown) << c.minutes;
+        EXPECT_EQ(Cell(24, 78).attr, 0x70);
+    }
+}
+
+TEST_F(GuardTest, ASingleNodeSessionCountsOnAcrossMidnight) {
+    clock.Set(23 * 3600 + 50 * 60);
+    int16_t minutes = 30;
+    SetTimeLimit(minutes);
+    EXPECT_EQ(Session.EndTime, 87595);
+    clock.Set(100);  // 00:01:40
+    CheckTime(0, 0);
+    EXPECT_EQ(Session.SecondsAllowed, 87595 - 86500);
+    EXPECT_EQ(Session.MinutesLeft, 18);
+    clock.Set(87595 - 86400);
+    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);
+    EXPECT_EQ(Session.ExitReason, 9);
+}
+
+TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
+    // Cut to five seconds before midnight, the caller still at a start-up
+    // question when the clock passes midnight.
+    Session.MultiNode = True;
+    Session.SessionPhase = 1;
+    clock.Set(86390);
+    int16_t minutes = 30;
+    SetTimeLimit(minutes);
+    EXPECT_EQ(Session.EndTime, 86395);
+    CheckTime(0, 0);
+    clock.Set(86397);
+    CheckTime(0, 0);  // the start-up goes on
+    EXPECT_EQ(Session.ExitReason, 9);
+    Session.SessionPhase = 2;
+    clock.Set(20);
+    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);
+    EXPECT_LT(Session.SecondsAllowed, 0);
+}
+
+TEST_F(GuardTest, TimeUsedUpEndsOnlyTheGameProper) {
+    Allow(50000, 30);
+    clock.Set(50031);
+    Session.SessionPhase = 1;
+    CheckTime(-1, 0);
+    EXPECT_EQ(Session.ExitReason, 9);
+    Session.ExitReason = 0;
+    Session.SessionPhase = 2;
+    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);  // the minutes shown are the same
+    EXPECT_EQ(Session.ExitReason, 9);
+    EXPECT_NE(Sent().find("Your time is up!"), std::string::npos);  // message 23, then the closing
+    EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");
+}
+
+TEST_F(GuardTest, SysopTimeKeysStopAtTheirLimits) {
+    struct Case {
+        const char* note;
+        bool multiNode;
+        double now;
+        int32_t before;
+        bool up;
+        int presses;
+        int32_t after;
+    } cases[] = {
+        {"F1 stops at 5880", false, 40000, 5700, true, 5, 5880},
+        {"F1 adds nothing from 98 minutes", false, 40000, 5935, true, 1, 5935},
+        {"F1 on a single node may pass midnight", false, 86300, 30, true, 5, 150},
+        {"F1 on a multi-node board ends before midnight", true, 86000, 200, true, 5, 380},
+        {"F1 with midnight in sight", true, 86340, 55, true, 1, 55},
+        {"F2 leaves the last minute", false, 40000, 61, false, 3, 1},
+        {"F2 at 60 seconds does nothing", false, 40000, 60, false, 1, 60},
+    };
+    for (const auto& c : cases) {
+        Session.MultiNode = c.multiNode ? True : False;
+        Allow(c.now, c.before);
+        for (int i = 0; i < c.presses; ++i) c.up ? TimeUp() : TimeDown();
+        EXPECT_EQ(Session.SecondsAllowed, c.after) << c.note;
+        EXPECT_EQ(Session.EndTime, Session.StartTime + c.after) << c.note;
+        if (Session.MultiNode) {
+            EXPECT_LE(Session.EndTime, 86395) << c.note;
+        }
+    }
+}
+
+TEST_F(GuardTest, WarningOnlyWithTheTableShownAndNeverFromF1) {
+    Allow(40000, 3 * 60 + 30);
+    CheckTime(0, 0);
+    EXPECT_FALSE(Session.WarningDue);  // no table, no warning
+    Session.TableShown = True;
+    CheckTime(0, 0);
+    EXPECT_FALSE(Session.WarningDue);  // the minutes have not changed
+    TimeUp();
+    EXPECT_FALSE(Session.WarningDue);  // F1 never warns, even under 4 minutes
+    clock.Set(40000 + 61);
+    CheckTime(0, 0);
+    EXPECT_TRUE(Session.WarningDue);
+    // The game screen's two figures: minutes used and minutes left.
+    EXPECT_EQ(Text(10, 12, 2), "1 ");
+    EXPECT_EQ(Text(10, 28, 2), "3 ");
+    EXPECT_EQ(Cell(10, 28).attr, 0x0F);
+    Session.WarningDue = False;
+    TimeDown();
+    EXPECT_TRUE(Session.WarningDue);
+}
+
+TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
+    DrawStatusLine();
+    auto& console = platform::Host().console;
+    for (bool typing : {true, false}) {
+        Session.OutputText = "x";
+        DoorPrint(5, 10, 14, 1, 0);
+        console.ShowCursor(typing);  // a line field shows its cursor, a menu does not
+        Sent();
+        CheckTime(-1, 0);
+        EXPECT_EQ(console.CursorRow(), 5);
+        EXPECT_EQ(console.CursorCol(), 11);
+        EXPECT_EQ(console.CursorVisible(), typing);
+        EXPECT_EQ(console.Attr(), 0x1E);
+        EXPECT_EQ(console.WindowBottom(), 23);
+        EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m\x1b[5;11H");  // the status line itself is never sent
+    }
+}
+
+TEST_F(GuardTest, StatusLineAsDrawn) {
+    Session.ConnectText = "38400";
+    Session.UseFossil = 0x1954;
+    Session.NodeText = "2";
+    Session.CallerName = "GUDRUN";
+    DrawStatusLine();
+    CheckTime(0, 0);
+    EXPECT_EQ(Row(24), " Baud: 38400 F / Node 2The Skarnvolden Card Game v4.1" + std::string(18, ' ') + "Time: 45");
+    EXPECT_EQ(Cell(24, 1).attr, 0x70);
+    EXPECT_EQ(Cell(25, 80).attr, 0x70);
+    ToggleKeyboard();
+    EXPECT_EQ(Text(24, 64, 6), "KeyBrd");
+    ToggleKeyboard();
+    EXPECT_EQ(Text(24, 64, 6), "      ");
+    EXPECT_EQ(Text(25, 31, 49), "[F1]=TimeUp   [F2]=TimeDn   [F7]=Chat   [F10]=BBS");
+}
+
+TEST_F(GuardTest, CallerNameFieldHoldsNineteenCharacters) {
+    struct Case {
+        const char* name;
+        const char* field;
+    } cases[] = {
+        {"OLAF", "[OLAF **************]"},
+        {"ERIKA", "[ERIKA *************]"},
+        {"ERIKA THE RED HAIR", "[ERIKA THE RED HAIR ]"},        // 18: the blank fills it
+        {"ERIKA THE REDHAIRED", "[ERIKA THE REDHAIRED ]"},      // 19: the blank and no asterisk
+        {"ERIKA THE RED-HAIRED OF NORWAY", "[ERIKA THE RED-HAIRE ]"},  // cut to 19
+        {"", "[ ******************]"},
+    };
+    for (const auto& c : cases) {
+        Session.CallerName = c.name;
+        DrawStatusLine();
+        std::string field = c.field;
+        EXPECT_EQ(Text(25, 2, 6 + static_cast<int>(field.size())), "User: " + field) << c.name;
+    }
+}
+
+class ChatTest : public GuardTest {
+protected:
+    ChatTest() {
+        // Something on both screens where the chat will be.
+        for (int16_t row = 5; row <= 17; ++row) {
+            Session.OutputText = std::string(60, static_cast<char>('a' + row));
+            DoorPrint(row, 10, static_cast<int16_t>(row % 16), static_cast<int16_t>(row % 8), 0);
+        }
+    }
+};
+
+TEST_F(ChatTest, AfterEscBothScreensShowWhatWasThere) {
+    std::string before[24];
+    for (int row = 1; row <= 23; ++row) before[row] = Row(row);
+    script.Console("h");
+    script.Caller("hi\r");
+    script.Console("\r");
+    script.Console("\b");
+    script.Console("\x1b");
+    SysopChat();
+    std::string sent = Sent();
+    EXPECT_NE(sent.find("\x1b[7;20H\x1b[1;33mh"), std::string::npos);
+    EXPECT_NE(sent.find("\x1b[12;20H\x1b[1;36mh"), std::string::npos);
+    EXPECT_NE(sent.find("\x1b[13;19H\x1b[1;36m "), std::string::npos);  // the caller's Enter
+
+    // The caller's screen, rebuilt from every byte sent since the fixture
+    // began drawing.
+    platform::Console caller;
+    platform::AnsiInterpreter terminal(caller);
+    terminal.Feed(sent);
+    for (int row = 6; row <= 16; ++row) {
+        EXPECT_EQ(Row(row), before[row]) << row;
+        for (int col = 17; col <= 64; ++col) {
+            EXPECT_EQ(caller.Read(row, col).ch, Cell(row, col).ch) << row << "," << col;
+            EXPECT_EQ(caller.Read(row, col).attr, Cell(row, col).attr) << row << "," << col;
+        }
+    }
+    EXPECT_EQ(Session.LastKeyTime, static_cast<int32_t>(clock.Now()));
+}
+
+TEST_F(ChatTest, ALongCallerLineWrapsAndClearsItsRows) {
+    std::string typed;
+    for (int i = 0; i < 200; ++i) typed += static_cast<char>('A' + i % 26);
+    script.Caller(typed);
+    EXPECT_THROW(SysopChat(), fake::ScriptExhausted);
+    std::string sent = Sent();
+    // 42 characters a row, columns 20 to 61, in rows 12 to 15.
+    for (int k : {0, 41, 42, 83, 84, 167}) {
+        std::string at = "\x1b[" + std::to_string(12 + k / 42) + ";" + std::to_string(20 + k % 42) + "H\x1b[1;36m";
+        EXPECT_NE(sent.find(at + typed[static_cast<size_t>(k)]), std::string::npos) << k;
+    }
+    // The 169th character found the four rows full: they were cleared on
+    // both sides and writing began again at the top.
+    for (int row = 12; row <= 15; ++row)
+        EXPECT_NE(sent.find("\x1b[" + std::to_string(row) + ";20H\x1b[40m" + std::string(43, ' ')), std::string::npos);
+    EXPECT_EQ(Text(12, 20, 43), typed.substr(168) + std::string(11, ' '));
+    for (int row = 13; row <= 15; ++row) EXPECT_EQ(Text(row, 20, 43), std::string(43, ' ')) << row;
+    EXPECT_EQ(Cell(12, 20).attr, 0x0B);
+}
+
+}  // namespace

@@ -1,0 +1,640 @@
+// The game's records on disk: the two layouts, the daily check and the
+// change of month (also after a node died in the middle of it), finding and
+// adding players, saving, and the wait for another node's change of month.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "door/errortrap.h"
+#include "door/session.h"
+#include "game/records.h"
+#include "tests/harness.h"
+
+namespace {
+
+const std::string Marker = "SKARNVLD.TMP";
+
+std::string Field(const std::string& text, size_t width) { return layout::FieldText(text, width); }
+
+std::string Record(const std::string& name, Money points, int16_t days = 1, int16_t extra = 0,
+                   const std::string& last = "12-01-2026", const std::string& map = std::string(31, 'O')) {
+    PlayerRecord p;
+    p.Name = name;
+    p.MonthlyScore = points * MoneyPerPoint;
+    p.DaysPlayed = days;
+    p.ExtraDaysToday = extra;
+    p.LastPlayed = last;
+    p.DayMap = map;
+    return EncodePlayerRecord(p);
+}
+
+// A day map with "X" on the given days.
+std::string Map(std::initializer_list<int> played) {
+    std::string map(31, 'O');
+    for (int day : played) map[static_cast<size_t>(day - 1)] = 'X';
+    return map;
+}
+
+ChampionRecord Champ(const std::string& stamp, int16_t checkDay, const std::string& lastName = "Oct Champ",
+                     Money lastPoints = 300) {
+    ChampionRecord c;
+    c.LastMonthName = Field(lastName, 30);
+    c.LastMonthScore = lastPoints * MoneyPerPoint;
+    c.MonthStamp = stamp;
+    c.Reserved = 0x4242;  // another writer's value, to be kept
+    c.AllTimeName = Field("Old Hero", 30);
+    c.AllTimeScore = 900 * MoneyPerPoint;
+    c.CheckDay = checkDay;
+    return c;
+}
+
+// Another node's hold on a file: an flock of its own.
+class OtherNode {
+public:
+    OtherNode(const std::string& name, int op) : fd_(open(name.c_str(), O_RDWR)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(flock(fd_, op | LOCK_NB), 0);
+    }
+    ~OtherNode() { Release(); }
+    void Release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The fake clock, on a date of the test's choosing, counting the door's
+// one-second pauses and acting after each (another node finishing its work).
+class TestClock : public fake::Clock {
+public:
+    TestClock(fake::Script& script, std::string date) : fake::Clock(script, 16 * 3600 + 42 * 60, std::move(date)) {}
+    void Wait(double seconds, const std::vector<int>& fds) override {
+        fake::Clock::Wait(seconds, fds);
+        if (seconds < 0.5) {  // a quick retry, not a pause
+            if (afterQuickWait) afterQuickWait();
+            return;
+        }
+        ++pauses;
+        if (afterPause) afterPause(pauses);
+    }
+    int pauses = 0;
+    std::function<void(int pauses)> afterPause;
+    std::function<void()> afterQuickWait;
+};
+
+class RecordsTest : public DoorTest {
+protected:
+    RecordsTest() {
+        ResetRecords();
+        Session.GameTitle = "The Skarnvolden Card Game";
+        Session.BaseName = "SKARNVLD";
+        Session.LocalMode = True;
+        Session.CallerName = "Erik the Red";
+        platform::Host().console.SetWindow(1, 23);
+        SetDate("12-23-2026");
+    }
+    ~RecordsTest() override { ResetRecords(); }
+
+    void SetDate(const std::string& date) {
+        dated = std::make_unique<TestClock>(script, date);
+        platform::Host().clock = dated.get();
+    }
+
+    void WriteChampion(const ChampionRecord& c) const { dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(c)); }
+    ChampionRecord ReadChampionFile() const {
+        std::string bytes = dir.ReadFile("SKARNVLD.CHP");
+        EXPECT_EQ(bytes.size(), 90u);
+        return DecodeChampionRecord(bytes);
+    }
+    void WritePlayers(const std::vector<std::string>& records, const std::string& tail = "") const {
+        std::string bytes;
+        for (const auto& r : records) bytes += r;
+        dir.WriteFile("SKARNVLD.DAT", bytes + tail);
+    }
+
+    std::unique_ptr<TestClock> dated;
+};
+
+void ExpectChampion(const ChampionRecord& got, const ChampionRecord& want) {
+    EXPECT_EQ(got.LastMonthName, want.LastMonthName);
+    EXPECT_EQ(got.LastMonthScore, want.LastMonthScore);
+    EXPECT_EQ(got.MonthStamp, want.MonthStamp);
+    EXPECT_EQ(got.Reserved, want.Reserved);
+    EXPECT_EQ(got.AllTimeName, want.AllTimeName);
+    EXPECT_EQ(got.AllTimeScore, want.AllTimeScore);
+    EXPECT_EQ(got.CheckDay, want.CheckDay);
+}
+
+// ---- Layouts -------------------------------------------------------------
+
+TEST(RecordLayout, PlayerRecordOffsets) {
+    std::string bytes = Field("Erik the Red", 30);
+    bytes += std::string("\x20\x4b\xbc\x00\x00\x00\x00\x00", 8);  // 1234 points
+    bytes += std::string("\x02\x01", 2);                          // 258 days
+    bytes += std::string("\xfe\xff", 2);                          // -2
+    bytes += "12-23-2026";
+    bytes += "XO" + std::string(29, 'O');
+    ASSERT_EQ(bytes.size(), 83u);
+    PlayerRecord p = DecodePlayerRecord(bytes);
+    EXPECT_EQ(p.Name, Field("Erik the Red", 30));
+    EXPECT_EQ(p.MonthlyScore, 1234 * MoneyPerPoint);
+    EXPECT_EQ(p.DaysPlayed, 258);
+    EXPECT_EQ(p.ExtraDaysToday, -2);
+    EXPECT_EQ(p.LastPlayed, "12-23-2026");
+    EXPECT_EQ(p.DayMap, "XO" + std::string(29, 'O'));
+    EXPECT_EQ(EncodePlayerRecord(p), bytes);
+
+    p.MonthlyScore = -1;
+    EXPECT_EQ(EncodePlayerRecord(p).substr(30, 8), std::string(8, '\xff'));
+}
+
+TEST(RecordLayout, ChampionRecordOffsets) {
+    std::string bytes = Field("No Champ", 30) + std::string(8, '\0') + "12-01-2026" + std::string("\x34\x12", 2) +
+                        Field("Nobody", 30) + std::string("\x10\x27\x00\x00\x00\x00\x00\x00", 8) +
+                        std::string("\x17\x00", 2);
+    ASSERT_EQ(bytes.size(), 90u);
+    ChampionRecord c = DecodeChampionRecord(bytes);
+    EXPECT_EQ(c.LastMonthName, Field("No Champ", 30));
+    EXPECT_EQ(c.LastMonthScore, 0);
+    EXPECT_EQ(c.MonthStamp, "12-01-2026");
+    EXPECT_EQ(c.Reserved, 0x1234);
+    EXPECT_EQ(c.AllTimeName, Field("Nobody", 30));
+    EXPECT_EQ(c.AllTimeScore, 10000);
+    EXPECT_EQ(c.CheckDay, 23);
+    EXPECT_EQ(EncodeChampionRecord(c), bytes);
+
+    // A short file reads as zeros where it ends.
+    ChampionRecord part = DecodeChampionRecord(bytes.substr(0, 60));
+    EXPECT_EQ(part.AllTimeName, Field("Nobody", 30).substr(0, 10) + std::string(20, '\0'));
+    EXPECT_EQ(part.AllTimeScore, 0);
+    EXPECT_EQ(part.CheckDay, 0);
+}
+
+TEST(RecordLayout, TextIsCutOrPaddedAndReadBackWhole) {
+    PlayerRecord p;
+    p.Name = std::string(35, 'N');
+    p.LastPlayed = "1-2";
+    p.DayMap = "XXO";
+    std::string bytes = EncodePlayerRecord(p);
+    EXPECT_EQ(bytes.substr(0, 30), std::string(30, 'N'));
+    EXPECT_EQ(bytes.substr(42, 10), "1-2       ");
+    EXPECT_EQ(bytes.substr(52, 31), "XXO" + std::string(28, ' '));
+    // Stored bytes, zeros included, come back as they are.
+    std::string zeros(83, '\0');
+    EXPECT_EQ(EncodePlayerRecord(DecodePlayerRecord(zeros)), zeros);
+}
+
+// ---- Ranking -------------------------------------------------------------
+
+// The exchange sort the month's order is defined by: neighbours swapped
+// when the first is strictly lower, each pass ending where the previous
+// pass made its last exchange.
+std::string ExchangeSorted(std::string file) {
+    const size_t n = file.size() / 83;
+    auto score = [&](size_t i) { return DecodePlayerRecord(file.substr(i * 83, 83)).MonthlyScore; };
+    for (size_t limit = n; limit > 1;) {
+        size_t last = 0;
+        for (size_t i = 0; i + 1 < limit; ++i) {
+            if (score(i) < score(i + 1)) {
+                std::string a = file.substr(i * 83, 83);
+                file.replace(i * 83, 83, file.substr((i + 1) * 83, 83));
+                file.replace((i + 1) * 83, 83, a);
+                last = i + 1;
+            }
+        }
+        limit = last;
+    }
+    return file;
+}
+
+TEST(Ranking, SameOrderAsTheExchangeSort) {
+    std::mt19937 random(7);
+    for (size_t count : {0u, 1u, 2u, 5u, 300u}) {
+        std::string file;
+        std::vector<PlayerRecord> players;
+        for (size_t i = 0; i < count; ++i) {
+            // Few distinct scores, so that ties are everywhere; one negative.
+            Money points = static_cast<Money>(random() % 6) * 100 - (i == 3 ? 1000 : 0);
+            file += Record("P" + std::to_string(i), points);
+            players.push_back(DecodePlayerRecord(file.substr(i * 83)));
+        }
+        const std::string tail = "a part record";
+        EXPECT_EQ(SortPlayerFile(file + tail), ExchangeSorted(file) + tail) << count;
+
+        std::vector<size_t> rank = RankPlayers(players);
+        std::string ranked;
+        for (size_t i : rank) ranked += EncodePlayerRecord(players[i]);
+        EXPECT_EQ(ranked, ExchangeSorted(file)) << count;
+    }
+}
+
+TEST(Ranking, EqualScoresKeepFileOrder) {
+    std::vector<PlayerRecord> players(3);
+    players[0].MonthlyScore = 500;
+    players[1].MonthlyScore = 700;
+    players[2].MonthlyScore = 500;
+    EXPECT_EQ(RankPlayers(players), (std::vector<size_t>{1, 0, 2}));
+}
+
+// ---- The daily check -------------------------------------------------------
+
+TEST_F(RecordsTest, FirstRunMakesTheChampionFileAndNothingElse) {
+    WritePlayers({Record("Old Timer", 50)});
+    dir.WriteFile(Marker, "x");
+    DailyCheck();
+    ChampionRecord fresh;
+    fresh.LastMonthName = Field("No Champ", 30);
+    fresh.MonthStamp = "12-01-2026";
+    fresh.Reserved = NewChampionReserved;
+    fresh.AllTimeName = Field("Nobody", 30);
+    fresh.CheckDay = 23;
+    ExpectChampion(ReadChampionFile(), fresh);
+    ExpectChampion(Champion, fresh);
+    EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
+    EXPECT_TRUE(dir.Exists(Marker));
+    EXPECT_EQ(Today, 23);
+    EXPECT_EQ(PlayDay, 23);
+}
+
+TEST_F(RecordsTest, EmptyChampionFileCountsAsMissing) {
+    dir.WriteFile("SKARNVLD.CHP", "");
+    DailyCheck();
+    EXPECT_EQ(ReadChampionFile().AllTimeName, Field("Nobody", 30));
+}
+
+TEST_F(RecordsTest, NewDayOfTheSameMonthOnlyRecordsTheDay) {
+    WriteChampion(Champ("12-01-2026", 22));
+    WritePlayers({Record("Erik the Red", 500)});
+    const std::string players = dir.ReadFile("SKARNVLD.DAT");
+    dir.WriteFile(Marker, "Temp File For Multi-Node Maintenance.\r\n");
+    DailyCheck();
+    ChampionRecord want = Champ("12-01-2026", 23);
+    ExpectChampion(ReadChampionFile(), want);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), players);
+    EXPECT_FALSE(dir.Exists(Marker));
+
+    const std::string after = dir.ReadFile("SKARNVLD.CHP");
+    DailyCheck();
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), after);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), players);
+}
+
+TEST_F(RecordsTest, WhenTheMonthRollsOver) {
+    struct Case {
+        const char* what;
+        const char* stamp;
+        int16_t checkDay;
+        const char* date;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {"next month, same day number as the last check", "11-05-2026", 5, "12-05-2026", false},
+        {"next month, another day", "11-05-2026", 5, "12-06-2026", true},
+        {"twelve months later, another day", "12-01-2025", 9, "12-23-2026", false},
+        {"a new year", "12-01-2026", 31, "01-01-2027", true},
+    };
+    for (const Case& c : cases) {
+        SetDate(c.date);
+        WriteChampion(Champ(c.stamp, c.checkDay));
+        WritePlayers({Record("Erik the Red", 500)});
+        const std::string before = dir.ReadFile("SKARNVLD.CHP");
+        DailyCheck();
+        ChampionRecord got = ReadChampionFile();
+        EXPECT_EQ(dir.Exists("SKARNVLD.DAT"), !c.rolls) << c.what;
+        EXPECT_EQ(got.LastMonthName, Field(c.rolls ? "Erik the Red" : "Oct Champ", 30)) << c.what;
+        EXPECT_EQ(got.MonthStamp, c.rolls ? std::string(c.date) : std::string(c.stamp)) << c.what;
+        if (c.checkDay == Today) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
+        else EXPECT_EQ(got.CheckDay, Today) << c.what;
+    }
+}
+
+TEST_F(RecordsTest, ChangeOfMonthNamesTheFirstOfTheTiedHighest) {
+    WriteChampion(Champ("11-03-2026", 30));
+    WritePlayers({Record("Astrid", 500), Record("Bjorn", 700), Record("Erik the Red", 700), Record("Dagny", 100)});
+    dir.WriteFile(Marker, "x");
+    DailyCheck();
+    ChampionRecord want = Champ("12-23-2026", 23, "Bjorn", 700);
+    ExpectChampion(ReadChampionFile(), want);
+    ExpectChampion(Champion, want);
+    EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
+    EXPECT_FALSE(dir.Exists(Marker));
+
+    // Everybody starts the month anew.
+    LoadPlayer();
+    EXPECT_EQ(RecordNumber, 1);
+    EXPECT_EQ(Player.MonthlyScore, 0);
+    EXPECT_EQ(Player.DaysPlayed, 1);
+}
+
+TEST_F(RecordsTest, ChangeOfMonthWithoutPlayers) {
+    WriteChampion(Champ("11-03-2026", 30));
+    DailyCheck();
+    ChampionRecord got = ReadChampionFile();
+    EXPECT_EQ(got.LastMonthName, std::string(30, '\0'));
+    EXPECT_EQ(got.LastMonthScore, 0);
+    EXPECT_EQ(got.MonthStamp, "12-23-2026");
+    EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
+}
+
+// Every state a node can leave when killed during the change of month; the
+// next daily check (on a single node, or on another node, which must not
+// wait for the dead one) ends the same way.
+TEST_F(RecordsTest, ChangeOfMonthResumesAfterANodeDied) {
+    const std::string players = Record("Astrid", 500) + Record("Bjorn", 700) + Record("Erik the Red", 700);
+    const ChampionRecord old = Champ("11-03-2026", 30);
+    ChampionRecord named = old;
+    named.LastMonthName = Field("Bjorn", 30);
+    named.LastMonthScore = 700 * MoneyPerPoint;
+    const ChampionRecord done = Champ("12-23-2026", 23, "Bjorn", 700);
+    struct Case {
+        const char* when;
+        const std::string* dat;  // nullptr: no player file
+        ChampionRecord champion;
+    };
+    const std::string sorted = SortPlayerFile(players);
+    const Case cases[] = {
+        {"before the rewrite", &players, old},
+        {"after the rewrite", &sorted, old},
+        {"after naming the champion", &sorted, named},
+        {"after deleting the player file", nullptr, named},
+    };
+    for (Flag multi : {False, True}) {
+        for (const Case& c : cases) {
+            Session.MultiNode = multi;
+            WriteChampion(c.champion);
+            if (c.dat) dir.WriteFile("SKARNVLD.DAT", *c.dat);
+            dir.WriteFile(Marker, "Temp File For Multi-Node Maintenance.\r\n");
+            const int pauses = dated->pauses;
+            DailyCheck();
+            ExpectChampion(ReadChampionFile(), done);
+            EXPECT_FALSE(dir.Exists("SKARNVLD.DAT")) << c.when;
+            EXPECT_FALSE(dir.Exists(Marker)) << c.when;
+            EXPECT_EQ(dated->pauses, pauses) << c.when;  // nobody waited for the dead node
+        }
+    }
+    // Killed before removing the marker: the month is done; the marker goes
+    // with the next day's check.
+    WriteChampion(done);
+    dir.WriteFile(Marker, "Temp File For Multi-Node Maintenance.\r\n");
+    DailyCheck();
+    ExpectChampion(ReadChampionFile(), done);
+    SetDate("12-24-2026");
+    DailyCheck();
+    EXPECT_EQ(ReadChampionFile().CheckDay, 24);
+    EXPECT_EQ(ReadChampionFile().LastMonthName, Field("Bjorn", 30));
+    EXPECT_FALSE(dir.Exists(Marker));
+}
+
+// ---- Finding and adding the caller -----------------------------------------
+
+TEST_F(RecordsTest, NewPlayerIsAppendedWithTodayPlayed) {
+    DailyCheck();
+    LoadPlayer();
+    EXPECT_EQ(RecordNumber, 1);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Erik the Red", 0, 1, 0, "12-23-2026", Map({23})));
+    EXPECT_EQ(FreshDay, True);
+    EXPECT_EQ(MissedDays, 22);
+    EXPECT_EQ(AheadDays, 8);
+}
+
+TEST_F(RecordsTest, NameMatchesWithoutCaseOrTrailingBlanks) {
+    WritePlayers({Record("Astrid", 10), Record("Erik the Red", 20, 1, 0, "12-23-2026", Map({23}))});
+    const std::string before = dir.ReadFile("SKARNVLD.DAT");
+    for (const char* caller : {"ERIK THE RED", "erik the red", "Erik the Red   "}) {
+        Session.CallerName = caller;
+        Today = 23;
+        LoadPlayer();
+        EXPECT_EQ(RecordNumber, 2) << caller;
+        EXPECT_EQ(Player.MonthlyScore, 20 * MoneyPerPoint) << caller;
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), before) << caller;
+    }
+}
+
+TEST_F(RecordsTest, NameLongerThanTheFieldIsFoundAgain) {
+    Session.CallerName = "Sigurd Hring, Lord of the Western Isles";
+    DailyCheck();
+    LoadPlayer();
+    LoadPlayer();
+    EXPECT_EQ(RecordNumber, 1);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT").size(), 83u);
+    EXPECT_EQ(Player.Name, "Sigurd Hring, Lord of the West");
+}
+
+TEST_F(RecordsTest, ReturningCaller) {
+    struct Case {
+        const char* what;
+        const char* date;
+        std::string stored, after;
+        bool fresh;
+        int16_t missed, ahead;
+    };
+    const Case cases[] = {
+        {"already played today", "12-23-2026", Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20, 23})),
+         Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20, 23})), false, 21, 8},
+        // Day 12 played ahead on the 10th: the 12th brings no fresh day and
+        // leaves the 10th's date and extra-day count alone.
+        {"reaching a day played ahead", "12-12-2026", Record("Erik the Red", 40, 2, 1, "12-10-2026", Map({10, 12})),
+         Record("Erik the Red", 40, 2, 1, "12-10-2026", Map({10, 12})), false, 10, 19},
+        {"first play of a new day", "12-23-2026", Record("Erik the Red", 40, 3, 2, "12-20-2026", Map({18, 19, 20})),
+         Record("Erik the Red", 40, 4, 0, "12-23-2026", Map({18, 19, 20, 23})), true, 19, 8},
+    };
+    for (const Case& c : cases) {
+        SetDate(c.date);
+        WriteChampion(Champ("12-01-2026", static_cast<int16_t>(std::stoi(std::string(c.date).substr(3, 2)))));
+        WritePlayers({Record("Astrid", 10), c.stored});
+        DailyCheck();
+        LoadPlayer();
+        EXPECT_EQ(RecordNumber, 2) << c.what;
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Astrid", 10) + c.after) << c.what;
+        EXPECT_EQ(EncodePlayerRecord(Player), c.after) << c.what;
+        EXPECT_EQ(FreshDay, c.fresh ? True : False) << c.what;
+        EXPECT_EQ(MissedDays, c.missed) << c.what;
+        EXPECT_EQ(AheadDays, c.ahead) << c.what;
+    }
+}
+
+TEST_F(RecordsTest, PartRecordAtTheEndIsOverwritten) {
+    WritePlayers({Record("Astrid", 10), Record("Bjorn", 20)}, std::string(40, '#'));
+    Today = 23;
+    LoadPlayer();
+    EXPECT_EQ(RecordNumber, 3);
+    std::string bytes = dir.ReadFile("SKARNVLD.DAT");
+    EXPECT_EQ(bytes.size(), 3 * 83u);
+    EXPECT_EQ(bytes.substr(166), Record("Erik the Red", 0, 1, 0, "12-23-2026", Map({23})));
+}
+
+// ---- Saving ------------------------------------------------------------------
+
+TEST_F(RecordsTest, NothingToSaveBeforeARecordIsLoaded) {
+    WriteChampion(Champ("12-01-2026", 23));
+    const std::string before = dir.ReadFile("SKARNVLD.CHP");
+    Player.MonthlyScore = 5000 * MoneyPerPoint;
+    SavePlayer();
+    EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before);
+}
+
+TEST_F(RecordsTest, SaveAndTheAllTimeChampion) {
+    struct Case {
+        Money points;
+        const char* champion;
+        Money championPoints;
+    };
+    const Case cases[] = {{900, "Old Hero", 900}, {901, "Erik the Red", 901}, {-5, "Old Hero", 900}};
+    for (const Case& c : cases) {
+        WriteChampion(Champ("12-01-2026", 23));
+        WritePlayers({Record("Astrid", 10), Record("Erik the Red", 20, 1, 0, "12-23-2026", Map({23}))});
+        DailyCheck();
+        LoadPlayer();
+        Player.MonthlyScore = c.points * MoneyPerPoint;
+        SavePlayer();
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"),
+                  Record("Astrid", 10) + Record("Erik the Red", c.points, 1, 0, "12-23-2026", Map({23})));
+        ChampionRecord got = ReadChampionFile();
+        EXPECT_EQ(got.AllTimeName, Field(c.champion, 30)) << c.points;
+        EXPECT_EQ(got.AllTimeScore, c.championPoints * MoneyPerPoint) << c.points;
+        EXPECT_EQ(Champion.AllTimeScore, got.AllTimeScore) << c.points;
+        EXPECT_EQ(got.Reserved, 0x4242) << c.points;
+    }
+}
+
+// A session that began before another node rolled the month over: its
+// record number now means somebody else, or nothing.
+TEST_F(RecordsTest, SaveAfterTheMonthChangedElsewhere) {
+    WriteChampion(Champ("12-01-2026", 23));
+    WritePlayers({Record("Astrid", 10), Record("Erik the Red", 20, 1, 0, "12-23-2026", Map({23}))});
+    Today = 23;
+    LoadPlayer();
+    Player.MonthlyScore = 950 * MoneyPerPoint;
+
+    WritePlayers({Record("Bjorn", 5), Record("Dagny", 6)});
+    const std::string newMonth = dir.ReadFile("SKARNVLD.DAT");
+    SavePlayer();
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), newMonth);
+    EXPECT_EQ(ReadChampionFile().AllTimeScore, 950 * MoneyPerPoint);  // the score was won all the same
+
+    std::remove("SKARNVLD.DAT");
+    SavePlayer();
+    EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
+}
+
+TEST_F(RecordsTest, ReadPlayersCountsWholeOrNearest) {
+    WritePlayers({Record("Astrid", 10), Record("Bjorn", 20)}, std::string(42, 'x'));
+    EXPECT_EQ(ReadPlayers().size(), 2u);
+    std::vector<PlayerRecord> nearest = ReadPlayers(RecordCount::Nearest);
+    ASSERT_EQ(nearest.size(), 3u);
+    EXPECT_EQ(nearest[1].Name, Field("Bjorn", 30));
+    EXPECT_EQ(nearest[2].Name, std::string(30, 'x'));
+    EXPECT_EQ(nearest[2].LastPlayed, std::string(10, '\0'));  // past the end of the tail
+    WritePlayers({Record("Astrid", 10)}, std::string(41, 'x'));
+    EXPECT_EQ(ReadPlayers(RecordCount::Nearest).size(), 1u);
+}
+
+// ---- Several nodes -----------------------------------------------------------
+
+class NodesTest : public RecordsTest {
+protected:
+    NodesTest() {
+        Session.MultiNode = True;
+        Session.LogSetting = "LOG";
+        Session.SignOnLine = "IN: ERIK THE RED";
+        WriteChampion(Champ("11-03-2026", 30));
+        WritePlayers({Record("Astrid", 500)});
+    }
+};
+
+// The other node's hold is shared here so that this node's first read gets
+// through, as it does when it reads just before the other node takes the
+// file; what counts is that this node cannot have the file to itself.
+TEST_F(NodesTest, WaitsWhileAnotherNodeChangesTheMonth) {
+    dir.WriteFile(Marker, "Temp File For Multi-Node Maintenance.\r\n");
+    auto other = std::make_unique<OtherNode>("SKARNVLD.CHP", LOCK_SH);
+    dated->afterPause = [&](int pauses) {
+        if (pauses == 3) {
+            std::remove(Marker.c_str());
+            other.reset();
+        }
+    };
+    const std::string before = dir.ReadFile("SKARNVLD.CHP");
+    DailyCheck();
+    // The other node has done (or is doing) the work: this one leaves it alone.
+    EXPECT_EQ(dated->pauses, 3);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before);
+    EXPECT_TRUE(dir.Exists("SKARNVLD.DAT"));
+}
+
+TEST_F(NodesTest, GivesUpAfterFifteenSeconds) {
+    dir.WriteFile(Marker, "Temp File For Multi-Node Maintenance.\r\n");
+    OtherNode stuck("SKARNVLD.CHP", LOCK_SH);
+    EXPECT_THROW(DailyCheck(), ProgramEnd);
+    EXPECT_EQ(Session.ExitReason, MaintenanceTimeOut);
+    EXPECT_EQ(dated->pauses, 15);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"),
+              std::string(58, '=') + "\r\nIN: ERIK THE RED\r\nOUT: 16:42 Multi-Node Maintenance Time-Out\r\n");
+    EXPECT_EQ(ExitReasonText(MaintenanceTimeOut), "Multi-Node Maintenance Time-Out");
+    EXPECT_FALSE(dir.Exists("SKARNVLD.ERR"));
+}
+
+TEST_F(NodesTest, ABusyChampionFileWithoutTheMarkerIsAShareViolation) {
+    auto other = std::make_unique<OtherNode>("SKARNVLD.CHP", LOCK_EX);
+    dated->afterPause = [&](int pauses) {
+        if (pauses == 2) other.reset();
+    };
+    DailyCheck();
+    EXPECT_EQ(dated->pauses, 2);
+    EXPECT_EQ(Session.ShareRetries, 0);
+    EXPECT_EQ(ReadChampionFile().LastMonthName, Field("Astrid", 30));
+}
+
+TEST_F(NodesTest, PlayerFileInUseIsWaitedFor) {
+    DailyCheck();
+    WritePlayers({Record("Astrid", 500)});
+    auto other = std::make_unique<OtherNode>("SKARNVLD.DAT", LOCK_SH);  // another node saving
+    dated->afterPause = [&](int pauses) {
+        if (pauses == 1) other.reset();
+    };
+    LoadPlayer();
+    EXPECT_EQ(dated->pauses, 1);
+    EXPECT_EQ(RecordNumber, 2);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT").size(), 2 * 83u);
+}
+
+// A file held for a moment is had a few milliseconds later, without the
+// one-second wait.
+TEST_F(NodesTest, FileHeldForAMomentCostsNoPause) {
+    DailyCheck();
+    WritePlayers({Record("Astrid", 500)});
+    auto other = std::make_unique<OtherNode>("SKARNVLD.DAT", LOCK_EX);
+    int quick = 0;
+    dated->afterQuickWait = [&] {
+        if (++quick == 3) other.reset();
+    };
+    LoadPlayer();
+    EXPECT_EQ(quick, 3);
+    EXPECT_EQ(dated->pauses, 0);
+    EXPECT_EQ(RecordNumber, 2);
+}
+
+// The main line runs the daily check after the title screen.
+TEST_F(RecordsTest, SessionRunsTheDailyCheck) {
+    ResetSession();
+    platform::Host().clock = &clock;
+    script.Console("x");
+    script.Console(" ");
+    script.Console("4");
+    script.Console("y");
+    Run("LOCAL");
+    EXPECT_EQ(Session.ExitReason, 3);
+    EXPECT_EQ(ReadChampionFile().CheckDay, 23);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The score board: its header and champion lines, the ranked rows, paging
+// and the rules its pieces share with the bulletins.
+#include <gtest/gtest.h>
+
+#include "door/output.h"
+#include "game/display_name.h"
+#include "game/scoreboard.h"
+#include "game/standings.h"
+#include "tests/standings_fixture.h"
+
+namespace {
+
+std::string N(int code, int n) { return std::string(static_cast<size_t>(n), static_cast<char>(code)); }
+
+TEST(DisplayName, OnlyTheBytesTerminalsActOnAreReplaced) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string shown = DisplayName(all);
+    ASSERT_EQ(shown.size(), all.size());
+    for (int b = 0; b < 256; ++b) {
+        char expected = static_cast<char>(b);
+        if (b == 0) expected = ' ';
+        if (b == 7 || b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || b == 27 || b == 127) expected = '?';
+        EXPECT_EQ(shown[static_cast<size_t>(b)], expected) << b;
+    }
+}
+
+TEST(Standings, ChampionLinesCentreOnColumnFortyHalvesToEven) {
+    struct Case {
+        int total, column;
+    } cases[] = {{34, 23}, {39, 20}, {41, 20}, {37, 22}, {40, 20}, {35, 22}, {85, 1}};
+    for (const auto& c : cases) EXPECT_EQ(CentredColumn(c.total), c.column) << c.total;
+}
+
+TEST(Standings, ScoresGroupTheirWholeDigits) {
+    struct Case {
+        Money amount;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {999 * MoneyPerPoint, "999"},
+        {1234567 * MoneyPerPoint, "1,234,567"},
+        {2147483647LL * MoneyPerPoint, "2,147,483,647"},
+        {-123456 * MoneyPerPoint, "-123,456"},
+        {12345000, "1,234.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScoreText(c.amount), c.text) << c.amount;
+}
+
+class ScoreBoardTest : public StandingsTest {
+protected:
+    // Shows the board up to its first wait for a key left unscripted.
+    void ShowUntilWait(Flag saveFirst = False) { EXPECT_THROW(ShowScoreBoard(saveFirst), fake::ScriptExhausted); }
+    // The ranks shown on rows 10 to 19 (columns 2 to 5).
+    std::vector<std::string> Ranks() const {
+        std::vector<std::string> ranks;
+        for (int row = 10; row <= 19; ++row)
+            if (!Row(row).empty()) ranks.push_back(Row(row).substr(1, 4));
+        return ranks;
+    }
+    static std::vector<PlayerRecord> Players(int count) {
+        std::vector<PlayerRecord> players;
+        for (int i = 1; i <= count; ++i) players.push_back(Record("Player " + std::to_string(i), 1000 - i));
+        return players;
+    }
+    const std::string pressAnyKey = Placed({{26, "Press any key to continue..."}});
+};
+
+TEST_F(ScoreBoardTest, HeaderAndDefaultChampionsOverAnEmptyMonth) {
+    ShowUntilWait();
+    EXPECT_TRUE(dir.Exists("SKARNVLD.DAT"));
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), "");
+    struct Piece {
+        int row, col;
+        std::string text;
+        int attr;
+    } pieces[] = {
+        {1, 20, "- ", 13},
+        {1, 22, "The Skarnvolden Card Game Score Card", 15},
+        {1, 58, " -", 13},
+        {2, 2, N(223, 78), 5},
+        {3, 23, "All Time Champion ", 14},
+        {3, 41, "is ", 12},
+        {3, 44, "Nobody", 11},
+        {3, 50, " with ", 12},
+        {3, 56, "0", 11},
+        {4, 5, N(196, 70), 5},
+        {5, 20, "Last Months Champion ", 14},
+        {5, 41, "is ", 12},
+        {5, 44, "No Champ", 11},
+        {5, 52, " with ", 12},
+        {5, 58, "0", 11},
+        {6, 2, N(205, 78), 5},
+        {7, 2, "Rank       Players                  Monthly            Last             Days", 3},
+        {8, 2, " ##         Name                     Score            Played           Played", 3},
+        {9, 2, N(205, 78), 5},
+        {20, 2, N(223, 78), 5},
+        {21, 26, "Press any key to continue...", 15},
+    };
+    for (const auto& p : pieces) {
+        for (size_t i = 0; i < p.text.size(); ++i) {
+            auto cell = Cell(p.row, p.col + static_cast<int>(i));
+            EXPECT_EQ(cell.ch, static_cast<uint8_t>(p.text[i])) << p.row << "," << p.col + i;
+            EXPECT_EQ(cell.attr, p.attr) << p.row << "," << p.col + i;
+        }
+    }
+    EXPECT_EQ(Row(3).size(), 22u + 34u);
+    EXPECT_EQ(Row(5).size(), 19u + 39u);
+    for (int row = 10; row <= 19; ++row) EXPECT_EQ(Row(row), "") << row;
+}
+
+TEST_F(ScoreBoardTest, RowFieldsColumnsAndColours) {
+    WritePlayers({Record("Sigrun Haraldsdottir X", 1234567, "12-03-2026", 12), Record("  Ulf", 5, "12-12-2026", 1),
+                  Record("Zero Day", 4, std::string(10, '\0'), 2), Record("Bad Day", 3, "12-45-2026", 3),
+                  Record("Junk Day", 2, "12-xx-2026", 4)});
+    ShowUntilWait();
+    EXPECT_EQ(Row(10), Placed({{2, " 1. Sigrun Haraldsdottir"}, {36, "1,234,567"}, {58, "3rd"}, {74, "12"}}));
+    EXPECT_EQ(Row(11), Placed({{2, " 2.   Ulf"}, {44, "5"}, {57, "12th"}, {75, "1"}}));
+    // No day, or one that is not a number, is today (the 23rd); one past 31 is nothing.
+    EXPECT_EQ(Row(12), Placed({{2, " 3. Zero Day"}, {44, "4"}, {57, "23rd"}, {75, "2"}}));
+    EXPECT_EQ(Row(13), Placed({{2, " 4. Bad Day"}, {44, "3"}, {71, "3"}}));  // the 12 blanks alone
+    EXPECT_EQ(Row(14), Placed({{2, " 5. Junk Day"}, {44, "2"}, {57, "23rd"}, {75, "4"}}));
+    struct Span {
+        int from, to, attr;
+    } spans[] = {{2, 5, 15}, {6, 26, 11}, {27, 44, 15}, {45, 60, 12}, {61, 75, 14}};
+    for (const auto& s : spans)
+        for (int col = s.from; col <= s.to; ++col) EXPECT_EQ(Cell(10, col).attr, s.attr) << col;
+    EXPECT_EQ(Row(21), pressAnyKey);
+}
+
+TEST_F(ScoreBoardTest, EqualScoresRankInFileOrder) {
+    WritePlayers({Record("Anna", 500), Record("Bjorn", 700), Record("Carl", 500)});
+    ShowUntilWait();
+    EXPECT_EQ(Row(10).substr(1, 9), " 1. Bjorn");
+    EXPECT_EQ(Row(11).substr(1, 8), " 2. Anna");
+    EXPECT_EQ(Row(12).substr(1, 8), " 3. Carl");
+    EXPECT_EQ(Row(13), "");
+}
+
+TEST_F(ScoreBoardTest, TenPlayersFillOnePageWithoutAPrompt) {
+    WritePlayers(Players(10));
+    ShowUntilWait();
+    EXPECT_EQ(Ranks().size(), 10u);
+    EXPECT_EQ(Row(19).substr(1, 15), "10. Player 10  ");
+    EXPECT_EQ(Row(21), pressAnyKey);
+}
+
+TEST_F(ScoreBoardTest, TheEleventhPlayerStandsAloneOnTheNextPage) {
+    WritePlayers(Players(11));
+    ShowUntilWait();
+    EXPECT_EQ(Row(21), Placed({{26, "*** [C]ontinue   [A]bort ***"}}));
+    struct Piece {
+        int col, attr;
+    } prompt[] = {{26, 12}, {30, 5}, {31, 15}, {32, 5}, {44, 15}, {45, 5}, {51, 12}};
+    for (const auto& p : prompt) EXPECT_EQ(Cell(21, p.col).attr, p.attr) << p.col;
+    EXPECT_EQ(Ranks().size(), 10u);
+
+    script.Console("c");
+    ShowUntilWait();
+    EXPECT_EQ(Row(10).substr(1, 14), "11. Player 11 ");
+    EXPECT_EQ(Ranks().size(), 1u);
+    EXPECT_EQ(Row(9), " " + N(205, 78));
+    EXPECT_EQ(Row(20), " " + N(223, 78));
+    EXPECT_EQ(Row(21), pressAnyKey);
+
+    script.Console("c");
+    script.Console("x");
+    ShowScoreBoard(False);
+    EXPECT_EQ(Row(21), "");
+}
+
+TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
+    struct Case {
+        const char* key;
+        bool aborts;
+    } cases[] = {{"a", true}, {"A", true}, {"x", false}, {"1", false}};
+    WritePlayers(Players(25));
+    for (const auto& c : cases) {
+        script.Console(c.key);
+        if (c.aborts) {
+            ShowScoreBoard(False);  // returns with the prompt still shown
+            EXPECT_EQ(Row(21), Placed({{26, "*** [C]ontinue   [A]bort ***"}})) << c.key;
+            EXPECT_EQ(Ranks().front(), " 1. ") << c.key;
+        } else {
+            ShowUntilWait();
+            EXPECT_EQ(Ranks().front(), "11. ") << c.key;
+            EXPECT_EQ(Ranks().size(), 10u) << c.key;
+        }
+    }
+}
+
+TEST_F(ScoreBoardTest, SaveFirstPutsTheCallersLatestScoreOnTheBoard) {
+    for (Flag saveFirst : {True, False}) {
+        WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
+        Player = Record("ERIK", 900);
+        RecordNumber = 2;
+        ShowUntilWait(saveFirst);
+        const std::string top = saveFirst ? " 1. ERIK" : " 1. Anna";
+        EXPECT_EQ(Row(10).substr(1, 8), top) << saveFirst;
+        EXPECT_EQ(DecodePlayerRecord(dir.ReadFile("SKARNVLD.DAT").substr(83)).MonthlyScore,
+                  (saveFirst ? 900 : 100) * MoneyPerPoint);
+    }
+}
+
+TEST_F(ScoreBoardTest, APartRecordOfHalfARecordOrMoreCounts) {
+    for (size_t tail : {41u, 42u}) {
+        WritePlayers({Record("Anna", 300)}, EncodePlayerRecord(Record("Tail", 500)).substr(0, tail));
+        ShowUntilWait();
+        if (tail == 42) {
+            // Its missing last played is today's.
+            EXPECT_EQ(Row(10), Placed({{2, " 1. Tail"}, {42, "500"}, {57, "23rd"}, {75, "1"}}));
+            EXPECT_EQ(Row(11).substr(1, 8), " 2. Anna");
+        } else {
+            EXPECT_EQ(Row(10).substr(1, 8), " 1. Anna");
+            EXPECT_EQ(Row(11), "");
+        }
+    }
+}
+
+TEST_F(ScoreBoardTest, NamesCannotSendControlsToTheCaller) {
+    AttachLine();
+    Session.LocalMode = False;
+    Session.PortOpen = True;
+    const std::string hostile = std::string("Loki\x1b[2J\x07\x08\t\n\x0c\r\x7f") + '\0' + "\x01\x03!";
+    const std::string shown = "Loki?[2J??????? \x01\x03!";
+    Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);
+    WritePlayers({Record(hostile, 10)});
+    ShowUntilWait();
+    FlushOutput();
+    EXPECT_EQ(line.received.find("Loki\x1b"), std::string::npos);
+    size_t first = line.received.find(shown);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(line.received.find(shown, first + 1), std::string::npos);  // the champion and the row
+    EXPECT_EQ(Row(10).substr(5, 21), shown + std::string(21 - shown.size(), ' '));
+    // What is stored stays as it was.
+    EXPECT_EQ(DecodePlayerRecord(dir.ReadFile("SKARNVLD.DAT")).Name.substr(0, hostile.size()), hostile);
+}
+
+}  // namespace
