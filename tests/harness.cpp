@@ -2,9 +2,11 @@
 
 #include "door/session.h"
 #include "game/entry.h"
+#include "game/records.h"
 
 DoorTest::DoorTest() {
     ResetSession();
+    ResetRecords();
     auto& host = platform::Host();
     host.console = platform::Console();
     host.keyboard = &keyboard;

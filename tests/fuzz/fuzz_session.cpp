@@ -2,6 +2,7 @@
 
 #include "door/output.h"
 #include "door/session.h"
+#include "game/records.h"
 
 GameDirectory& FuzzDirectory() {
     static GameDirectory directory;
@@ -11,6 +12,7 @@ GameDirectory& FuzzDirectory() {
 FuzzSession::FuzzSession() {
     FuzzDirectory();
     ResetSession();
+    ResetRecords();
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
     Session.VersionText = "v4.1";
