@@ -70,6 +70,9 @@ void ErrorTrap(int number) {
         if (Session.ShareRetries <= 25) return;
         FatalReport(number);
     }
+    // A failure while the report itself runs (the error log cannot be written
+    // either) must not wipe the report off the screen.
+    if (Session.ErrorReported) DoorShutdown();
     if (showingStageMessage) FatalReport(number);
     // No file is ever held open between operations, so there is nothing to close.
     auto& console = platform::Host().console;
@@ -94,6 +97,27 @@ void LibraryFailure(const std::string& what, int number) {
     FatalReport(number);
 }
 
+namespace {
+
+// The run-time errors the report's own texts do not name, told plainly on
+// the line under the report so that the sysop knows what to mend.
+std::string RuntimeErrorName(int number) {
+    switch (number) {
+        case 5: return "Illegal function call";
+        case 6: return "Overflow";
+        case 7: return "Out of memory";
+        case 52: return "Bad file name or number";
+        case 58: return "File already exists";
+        case 61: return "Disk full";
+        case 62: return "Input past end of file";
+        case 63: return "Bad record number";
+        case 75: return "Path/File access error";
+        default: return "";
+    }
+}
+
+}  // namespace
+
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
     Session.ErrorReported = True;
@@ -105,6 +129,8 @@ void FatalReport(int number) {
     DoorPrint(0, 0, 15, 0, 1);
     Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
     DoorPrint(0, 0, 15, 0, 1);
+    if (faultDetail.empty() && !RuntimeErrorName(number).empty())
+        faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
         Session.OutputText = faultDetail;
         DoorPrint(0, 0, 7, 0, 1);

@@ -1,6 +1,7 @@
 #include "game/table.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "door/output.h"
 #include "door/session.h"

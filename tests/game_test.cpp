@@ -385,6 +385,15 @@ TEST_F(GameTest, RedrawMidRoundKeepsTheCards) {
     EXPECT_EQ(Cell(10, 38).ch, 177);
     EXPECT_EQ(Text(14, 21, 1), "1");
     EXPECT_EQ(Text(18, 51, 24), "Next Card Lower / Higher");
+    // The fields of the table entry, drawn again.
+    const struct {
+        int row, col;
+        std::string text;
+    } fields[] = {{5, 9, "SYSOP "}, {7, 16, "December 23rd "}, {13, 21, "1 "}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(Text(f.row, f.col, static_cast<int>(f.text.size())), f.text);
+        EXPECT_EQ(Cell(f.row, f.col).attr, 0x0F) << f.text;
+    }
     EXPECT_EQ(CurrentSlot, 4);
     EXPECT_EQ(CorrectCount, 2);
 }

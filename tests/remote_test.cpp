@@ -127,8 +127,8 @@ TEST_F(LineTest, FossilLineOnAPtyIsRawUntilClosed) {
 TEST_F(LineTest, FossilLineNeedsBothDescriptors) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
-    const int closed = dup(p[0]);
-    close(closed);
+    const int closed = 900;  // a number nothing here opens
+    ASSERT_EQ(fcntl(closed, F_GETFD), -1);
     struct Case {
         const char* note;
         int in, out;

@@ -225,8 +225,9 @@ TEST_F(SessionTest, ShortConfigurationFailsInTheGameEntry) {
     script.Console("x");
     Run("LOCAL");
     EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "The Skarnvolden Card Game ERROR 62 on 12-23-2026 at 16:42:00\r\n");
-    EXPECT_EQ(Row(21), "Unexplainable Error");
-    EXPECT_EQ(Row(22), "Please notify SYSOP of program failure in The Skarnvolden Card Game");
+    EXPECT_EQ(Row(20), "Unexplainable Error");
+    EXPECT_EQ(Row(21), "Please notify SYSOP of program failure in The Skarnvolden Card Game");
+    EXPECT_EQ(Row(22), "Run-time error 62: Input past end of file");
 }
 
 TEST_F(SessionTest, MissingMessageIsAClearFatalError) {
