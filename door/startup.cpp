@@ -16,12 +16,6 @@
 
 namespace {
 
-void ConsoleLine(const std::string& text) {
-    auto& console = platform::Host().console;
-    console.Write(text);
-    console.NewLine();
-}
-
 // The three answers of a start-up question, read until one of them comes.
 char AskUntil(const std::string& answers) {
     for (;;) {

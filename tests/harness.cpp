@@ -3,10 +3,12 @@
 #include "door/session.h"
 #include "game/entry.h"
 #include "game/records.h"
+#include "game/rounds.h"
 
 DoorTest::DoorTest() {
     ResetSession();
     ResetRecords();
+    ResetPlay();
     auto& host = platform::Host();
     host.console = platform::Console();
     host.keyboard = &keyboard;

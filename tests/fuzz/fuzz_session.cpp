@@ -3,6 +3,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "game/records.h"
+#include "game/rounds.h"
 
 GameDirectory& FuzzDirectory() {
     static GameDirectory directory;
@@ -13,6 +14,7 @@ FuzzSession::FuzzSession() {
     FuzzDirectory();
     ResetSession();
     ResetRecords();
+    ResetPlay();
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
     Session.VersionText = "v4.1";
