@@ -175,3 +175,9 @@ std::string FormatThousands(std::string_view text) {
 }
 
 void ResetOutput() { callerBuffer.clear(); }
+
+void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+    Session.OutputText = text;
+    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    else DoorPrintHere(fg, bg);
+}

@@ -30,3 +30,7 @@ std::string CursorSequence(int row, int col);
 
 // Drops anything queued (a new session in the same process).
 void ResetOutput();
+
+// Writes text at (row, col), or at the cursor when row is 0 or less, in the
+// colours given: the usual OutputText and DoorPrint pair in one call.
+void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text);

@@ -13,12 +13,6 @@
 
 namespace {
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
 }  // namespace
 
 void CloseGame() {
@@ -28,23 +22,23 @@ void CloseGame() {
     // the champion file, so the bulletins could not be read for it anyway.
     bool updating = !(reason == 2 || reason == 3 || reason == 5 || reason == 6 || reason == MaintenanceTimeOut);
     if (updating) {
-        if (reason != 8) Write(1, 1, 16, -1, "");
-        Write(1, 1, 14, 0, "Updating ");
-        Write(-1, -1, 15, -1, "Records");
-        Write(-1, -1, 14, -1, " & ");
-        Write(-1, -1, 15, -1, "Bulletins");
-        Write(-1, -1, 12, -1, ".....");
+        if (reason != 8) PrintText(1, 1, 16, -1, "");
+        PrintText(1, 1, 14, 0, "Updating ");
+        PrintText(-1, -1, 15, -1, "Records");
+        PrintText(-1, -1, 14, -1, " & ");
+        PrintText(-1, -1, 15, -1, "Bulletins");
+        PrintText(-1, -1, 12, -1, ".....");
         SavePlayer();
         WriteBulletins();
     } else {
-        Write(1, 1, 16, -1, "");
+        PrintText(1, 1, 16, -1, "");
     }
-    Write(3, 1, 14, 0, "Closing the ");
-    Write(-1, -1, 12, -1, Session.BbsType);
-    Write(-1, -1, 14, -1, " Door and Returning to ");
-    Write(-1, -1, 15, -1, Session.BbsName);
-    Write(-1, -1, 14, -1, "...");
-    Write(5, 1, 7, -1, "Please Wait...");
+    PrintText(3, 1, 14, 0, "Closing the ");
+    PrintText(-1, -1, 12, -1, Session.BbsType);
+    PrintText(-1, -1, 14, -1, " Door and Returning to ");
+    PrintText(-1, -1, 15, -1, Session.BbsName);
+    PrintText(-1, -1, 14, -1, "...");
+    PrintText(5, 1, 7, -1, "Please Wait...");
     WriteLog(reason);
     DoorShutdown();
 }
@@ -54,18 +48,18 @@ void GameOver(int16_t& noBanner) {
     int16_t row = 19, col = 32;
     if (!noBanner) {
         ClearCards();
-        Write(9, 53, 12, 0, "*");
-        Write(-1, -1, 15, -1, " G A M E  O V E R ");
-        Write(-1, -1, 12, -1, "*");
+        PrintText(9, 53, 12, 0, "*");
+        PrintText(-1, -1, 15, -1, " G A M E  O V E R ");
+        PrintText(-1, -1, 12, -1, "*");
         row = 11;
         col = 55;
     }
-    Write(row, col, 13, -1, "View Score Board");
-    Write(static_cast<int16_t>(row + 1), static_cast<int16_t>(col + 2), 5, -1, "[");
-    Write(-1, -1, 14, -1, "Y");
-    Write(-1, -1, 5, -1, "]es / [");
-    Write(-1, -1, 14, -1, "N");
-    Write(-1, -1, 5, -1, "]o");
+    PrintText(row, col, 13, -1, "View Score Board");
+    PrintText(static_cast<int16_t>(row + 1), static_cast<int16_t>(col + 2), 5, -1, "[");
+    PrintText(-1, -1, 14, -1, "Y");
+    PrintText(-1, -1, 5, -1, "]es / [");
+    PrintText(-1, -1, 14, -1, "N");
+    PrintText(-1, -1, 5, -1, "]o");
     for (;;) {
         InputKey(1);
         std::string key = Session.LastKey;
@@ -75,7 +69,7 @@ void GameOver(int16_t& noBanner) {
         }
         if (key == "n" || key == "N") break;
     }
-    Write(1, 1, 16, -1, "");
+    PrintText(1, 1, 16, -1, "");
     Session.ExitReason = 4;
     CloseGame();
 }
@@ -83,9 +77,9 @@ void GameOver(int16_t& noBanner) {
 void QuitPrompt() {
     DoorPrintHere(-1, 0);
     ClearLines(18, 46, 18);
-    Write(18, 52, 15, 0, "Quit Game [ ]es / [ ]o");
-    Write(18, 63, 14, -1, "Y");
-    Write(18, 71, -1, -1, "N");
+    PrintText(18, 52, 15, 0, "Quit Game [ ]es / [ ]o");
+    PrintText(18, 63, 14, -1, "Y");
+    PrintText(18, 71, -1, -1, "N");
     for (;;) {
         InputKey(1);
         for (char& c : Session.LastKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -23,18 +23,6 @@ ShuffleSource source = nullptr;
 
 uint32_t Draw(uint32_t n) { return source ? source(n) : RandomBelow(n); }
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
-// Row 18 of the card panel emptied, on a black background.
-void ClearMessageRow() {
-    Write(-1, -1, -1, 0, "");
-    ClearLines(18, 46, 18);
-}
-
 void Mix(bool showProgress) {
     for (int k = 1; k <= 104; ++k) {
         uint32_t a, b;
@@ -42,7 +30,7 @@ void Mix(bool showProgress) {
             a = Draw(52) + 1;
             b = Draw(52) + 1;
         } while (a == b);
-        if (showProgress && (k == 1 || k == 50 || k == 100)) Write(-1, -1, 12, 0, ".");
+        if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, 12, 0, ".");
         std::swap(Deck[a], Deck[b]);
     }
 }
@@ -65,14 +53,14 @@ void BuildDeck() {
 void MixDeck() { Mix(false); }
 
 void Shuffle() {
-    Write(18, 54, 15, 0, "Shuffling");
+    PrintText(18, 54, 15, 0, "Shuffling");
     BuildDeck();
-    Write(-1, -1, 12, 0, ".");
+    PrintText(-1, -1, 12, 0, ".");
     Mix(true);
-    Write(-1, -1, 15, -1, "Done");
-    Write(-1, -1, 12, -1, "!");
+    PrintText(-1, -1, 15, -1, "Done");
+    PrintText(-1, -1, 12, -1, "!");
     Pause(3, True);
-    Write(-1, -1, -1, 0, "");
+    PrintText(-1, -1, -1, 0, "");
     ClearLines(18, 54, 18);
 }
 
@@ -96,12 +84,12 @@ void LayNormalRound() {
 }
 
 void WriteGuessPrompt() {
-    Write(18, 51, 15, 0, "Next Card ");
-    Write(-1, -1, 14, -1, "L");
-    Write(-1, -1, 15, -1, "ower ");
-    Write(-1, -1, 15, -1, "/ ");
-    Write(-1, -1, 14, -1, "H");
-    Write(-1, -1, 15, -1, "igher");
+    PrintText(18, 51, 15, 0, "Next Card ");
+    PrintText(-1, -1, 14, -1, "L");
+    PrintText(-1, -1, 15, -1, "ower ");
+    PrintText(-1, -1, 15, -1, "/ ");
+    PrintText(-1, -1, 14, -1, "H");
+    PrintText(-1, -1, 15, -1, "igher");
 }
 
 GuessOutcome GuessLoop() {
@@ -161,8 +149,8 @@ void ChangeCard(int16_t spare, int16_t last) {
 void AnnounceCorrect() {
     ++CorrectCount;
     TurnUpCard();
-    Write(18, 56, 15, 0, "You're Correct");
-    Write(-1, -1, 12, -1, "!");
+    PrintText(18, 56, 15, 0, "You're Correct");
+    PrintText(-1, -1, 12, -1, "!");
     Pause(2, True);
     ClearMessageRow();
 }
@@ -170,9 +158,9 @@ void AnnounceCorrect() {
 void AnnounceTie() {
     ++CorrectCount;
     TurnUpCard();
-    Write(18, 50, 15, 0, "Cards Tie");
-    Write(-1, -1, 12, -1, " / ");
-    Write(-1, -1, 15, -1, "You May Continue");
+    PrintText(18, 50, 15, 0, "Cards Tie");
+    PrintText(-1, -1, 12, -1, " / ");
+    PrintText(-1, -1, 15, -1, "You May Continue");
     Pause(2, True);
     ClearMessageRow();
 }
@@ -180,12 +168,12 @@ void AnnounceTie() {
 void AnnounceWrong() {
     CorrectCount = 0;
     TurnUpCard();
-    Write(18, 57, 15, 0, "You're Wrong");
-    Write(-1, -1, 12, -1, "!");
+    PrintText(18, 57, 15, 0, "You're Wrong");
+    PrintText(-1, -1, 12, -1, "!");
     Pause(2, True);
     ClearLines(18, 46, 18);
     if (SuperRound) return;
     // The round is lost: the spare and the row go.
-    for (int16_t r = 10; r <= 12; ++r) Write(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }

@@ -21,13 +21,7 @@ int16_t PlayAheadStartDayConfigured = 31;
 
 namespace {
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
-void ClearScreen() { Write(1, 1, 16, 0, ""); }
+void ClearScreen() { PrintText(1, 1, 16, 0, ""); }
 
 const std::string Block(1, static_cast<char>(219));
 
@@ -35,20 +29,20 @@ std::string Repeat(int code, int count) { return std::string(static_cast<size_t>
 
 void DrawMenu() {
     ClearScreen();
-    Write(5, 25, 13, 0, Block);
-    Write(-1, -1, 13, 5, Repeat(223, 29) + Block);
-    Write(6, 25, 13, 0, Block);
-    Write(-1, -1, 13, 5, "  ");
-    Write(-1, -1, 14, 5, "The Skarnvolden Card Game  ");
-    Write(-1, -1, 13, -1, Block);
-    Write(7, 25, 13, 0, Block);
-    Write(-1, -1, 13, 5, Repeat(220, 29) + Block);
-    Write(8, 25, 7, 0, std::string(31, ' '));
-    Write(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
+    PrintText(5, 25, 13, 0, Block);
+    PrintText(-1, -1, 13, 5, Repeat(223, 29) + Block);
+    PrintText(6, 25, 13, 0, Block);
+    PrintText(-1, -1, 13, 5, "  ");
+    PrintText(-1, -1, 14, 5, "The Skarnvolden Card Game  ");
+    PrintText(-1, -1, 13, -1, Block);
+    PrintText(7, 25, 13, 0, Block);
+    PrintText(-1, -1, 13, 5, Repeat(220, 29) + Block);
+    PrintText(8, 25, 7, 0, std::string(31, ' '));
+    PrintText(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
     auto frameRow = [](int16_t row) {
-        Write(row, 25, 13, 5, Block + " ");
-        Write(-1, -1, 7, 0, std::string(27, ' '));
-        Write(-1, -1, 13, 5, " " + Block);
+        PrintText(row, 25, 13, 5, Block + " ");
+        PrintText(-1, -1, 7, 0, std::string(27, ' '));
+        PrintText(-1, -1, 13, 5, " " + Block);
     };
     frameRow(10);
     struct Option {
@@ -63,17 +57,17 @@ void DrawMenu() {
                                       {"5", "Toggle Color / Mono   ", 0}};
     for (int i = 0; i < 5; ++i) {
         int16_t row = static_cast<int16_t>(11 + i);
-        Write(row, 25, 13, 5, Block + " ");
-        Write(-1, -1, 7, 0, " ");
-        Write(-1, -1, 13, 0, "[");
-        Write(-1, -1, 14, 0, options[i].digit);
-        Write(-1, -1, 13, 0, "] ");
-        Write(-1, -1, 15, 0, options[i].label);
-        if (options[i].padding > 0) Write(-1, -1, 7, 0, std::string(static_cast<size_t>(options[i].padding), ' '));
-        Write(-1, -1, 13, 5, " " + Block);
+        PrintText(row, 25, 13, 5, Block + " ");
+        PrintText(-1, -1, 7, 0, " ");
+        PrintText(-1, -1, 13, 0, "[");
+        PrintText(-1, -1, 14, 0, options[i].digit);
+        PrintText(-1, -1, 13, 0, "] ");
+        PrintText(-1, -1, 15, 0, options[i].label);
+        if (options[i].padding > 0) PrintText(-1, -1, 7, 0, std::string(static_cast<size_t>(options[i].padding), ' '));
+        PrintText(-1, -1, 13, 5, " " + Block);
     }
     frameRow(16);
-    Write(17, 25, 13, 5, Block + Repeat(220, 29) + Block);
+    PrintText(17, 25, 13, 5, Block + Repeat(220, 29) + Block);
 }
 
 void OpeningEffect() {
@@ -166,10 +160,10 @@ void MainMenu() {
 }
 
 void ConfirmQuit() {
-    for (int16_t row = 11; row <= 15; ++row) Write(row, 27, -1, 0, std::string(27, ' '));
-    Write(11, 30, 15, -1, "Do you really want to");
-    Write(12, 30, -1, -1, "quit before you play?");
-    Write(14, 30, -1, -1, "Choose [Y]es or [N]o ");
+    for (int16_t row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
+    PrintText(11, 30, 15, -1, "Do you really want to");
+    PrintText(12, 30, -1, -1, "quit before you play?");
+    PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");
     for (;;) {
         InputKey(2);
         std::string key = UpperCase(Session.LastKey);
@@ -184,14 +178,14 @@ void ConfirmQuit() {
 
 void OncePerDayScreen() {
     ClearScreen();
-    Write(10, 22, 13, 5, " " + Repeat(220, 34) + " ");
-    Write(11, 22, 13, 5, " " + Block);
-    Write(-1, -1, 15, 0, "   THE SKARNVOLDEN CARD GAME    ");
-    Write(-1, -1, 13, 5, Block + " ");
-    Write(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
-    Write(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
-    if (Player.ExtraDaysToday >= ExtraDaysPerDay) Write(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
-    else Write(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
+    PrintText(10, 22, 13, 5, " " + Repeat(220, 34) + " ");
+    PrintText(11, 22, 13, 5, " " + Block);
+    PrintText(-1, -1, 15, 0, "   THE SKARNVOLDEN CARD GAME    ");
+    PrintText(-1, -1, 13, 5, Block + " ");
+    PrintText(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
+    PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
+    if (Player.ExtraDaysToday >= ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
+    else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, True);
     Session.ExitReason = 2;
     CloseGame();

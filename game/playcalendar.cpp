@@ -21,12 +21,6 @@ int16_t DialogueColumn = 0;
 
 namespace {
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
 std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
@@ -38,7 +32,7 @@ std::string Seven(const std::string& inner, int between) {
 }
 
 // A frame piece: the frame's own colour.
-void Frame(const std::string& text) { Write(-1, -1, 5, 0, text); }
+void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
 bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -76,25 +70,25 @@ void OfferExtraDay() {
     if (ExtraDaysPerDay <= Player.ExtraDaysToday) EndWithBanner();
     if (!CameInPlayed) {
         ClearCards();
-        Write(9, 58, 15, 0, "Check For");
-        Write(10, 50, 12, -1, "Missed ");
-        Write(-1, -1, 15, -1, "Or ");
-        Write(-1, -1, 12, -1, "Play Ahead ");
-        Write(-1, -1, 15, -1, "Days ?");
-        Write(12, 57, 5, -1, "[");
+        PrintText(9, 58, 15, 0, "Check For");
+        PrintText(10, 50, 12, -1, "Missed ");
+        PrintText(-1, -1, 15, -1, "Or ");
+        PrintText(-1, -1, 12, -1, "Play Ahead ");
+        PrintText(-1, -1, 15, -1, "Days ?");
+        PrintText(12, 57, 5, -1, "[");
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
-            Write(-1, -1, static_cast<int16_t>(fg), -1, text);
+            PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
         if (!AskYesNo()) EndWithBanner();
-        Write(1, 1, 16, -1, "");
+        PrintText(1, 1, 16, -1, "");
     }
     Session.TableShown = False;
     const Flag aheadOpen = Today >= PlayAheadStartDay ? True : False;
     const int16_t lastDay = aheadOpen ? DaysInMonth() : Today;
     ShowCalendar(aheadOpen);
-    if (MissedDays > 0) Write(17, 24, 14, 0, "Make-Up Missed Days?");
-    else Write(17, 26, 14, 0, "Play Days Ahead?");
+    if (MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
+    else PrintText(17, 26, 14, 0, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
-        Write(-1, -1, static_cast<int16_t>(fg), -1, text);
+        PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
     if (!AskYesNo()) {
         if (CameInPlayed) {
             Session.ExitReason = 2;
@@ -104,8 +98,8 @@ void OfferExtraDay() {
         GameOver(noBanner);
     }
     CameInPlayed = False;
-    Write(19, static_cast<int16_t>(DialogueColumn + 4), -1, 0, std::string(33, ' '));
-    Write(19, 30, 14, -1, "Enter Day Number:");
+    PrintText(19, static_cast<int16_t>(DialogueColumn + 4), -1, 0, std::string(33, ' '));
+    PrintText(19, 30, 14, -1, "Enter Day Number:");
     int16_t day;
     for (;;) {
         Session.OutputText.clear();
@@ -121,7 +115,7 @@ void OfferExtraDay() {
             day = static_cast<int16_t>(d);
             break;
         }
-        Write(19, 48, -1, 0, "  ");
+        PrintText(19, 48, -1, 0, "  ");
     }
     Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
     PlayAheadStartDay = PlayAheadStartDayConfigured;
@@ -158,14 +152,14 @@ void ShowCalendar(Flag aheadOpen) {
     const int year = NumericValue(date.substr(6, 4));
     const int16_t days = DaysInMonth();
 
-    Write(3, 21, 15, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
-    Write(4, 19, 5, 0, Code(201) + Seven(Repeat(205, 5), 209) + Code(187));
+    PrintText(3, 21, 15, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
+    PrintText(4, 19, 5, 0, Code(201) + Seven(Repeat(205, 5), 209) + Code(187));
     const std::string side = Code(186) + "   ";
     const std::string cells = Seven("     ", 179);
     const std::string rule = Seven(Repeat(196, 5), 197);
     const char* status = "STATUS";
     for (int16_t row = 5; row <= 18; ++row) {
-        Write(row, 15, -1, -1, "");
+        PrintText(row, 15, -1, -1, "");
         if (row == 5) {
             Frame(Code(214) + Repeat(196, 3) + Code(182) + cells + Code(199) + Repeat(196, 3) + Code(183));
         } else if (row <= 13) {
@@ -173,7 +167,7 @@ void ShowCalendar(Flag aheadOpen) {
             Frame(side + Code(ruled ? 199 : 186) + (ruled ? rule : cells) + Code(ruled ? 182 : 186));
             if (row >= 8) {
                 Frame(" ");
-                Write(-1, -1, 15, -1, std::string(1, status[row - 8]) + " ");
+                PrintText(-1, -1, 15, -1, std::string(1, status[row - 8]) + " ");
                 Frame(Code(186));
             } else {
                 Frame("   " + Code(186));
@@ -186,12 +180,12 @@ void ShowCalendar(Flag aheadOpen) {
             Frame(side + Code(186) + "     " + Code(179));
             for (auto [text, fg] : {std::pair{" O", 12}, {"=", 15}, {"Playable", 11}, {" X", 12}, {"=", 15},
                                     {"Played", 11}, {" U", 12}, {"=", 15}, {"Unplayable", 11}})
-                Write(-1, -1, static_cast<int16_t>(fg), -1, text);
+                PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
             Frame("  " + Code(186) + "   " + Code(186));
         } else if (row == 16) {
             Frame(side + Code(199) + Repeat(196, 5) + Code(217));
-            Write(-1, -1, 15, -1, "  ## ");
-            Write(-1, -1, 3, -1, "Make-Up Days Allowed Per Day  ");
+            PrintText(-1, -1, 15, -1, "  ## ");
+            PrintText(-1, -1, 3, -1, "Make-Up Days Allowed Per Day  ");
             Frame(Code(186) + "   " + Code(186));
         } else if (row == 17) {
             Frame(side + Code(186) + std::string(41, ' ') + Code(186) + "   " + Code(186));
@@ -204,19 +198,19 @@ void ShowCalendar(Flag aheadOpen) {
     const std::string name = UpperCase(MonthName(m));
     const int first = name.size() <= 3 ? 10 : name.size() <= 5 ? 9 : name.size() <= 8 ? 8 : 7;
     for (size_t i = 0; i < name.size(); ++i)
-        Write(static_cast<int16_t>(first + static_cast<int>(i)), 17, 15, 0, std::string(1, name[i]));
+        PrintText(static_cast<int16_t>(first + static_cast<int>(i)), 17, 15, 0, std::string(1, name[i]));
 
     std::string allowed = std::to_string(ExtraDaysPerDay);
     if (ExtraDaysPerDay >= 0 && ExtraDaysPerDay < 10) allowed = "0" + allowed;
-    Write(16, 28, -1, -1, allowed);
+    PrintText(16, 28, -1, -1, allowed);
 
     int16_t column = static_cast<int16_t>(20 + 6 * WeekdayOfFirst(month, year));
     int16_t row = 5;
     for (int d = 1; d <= days; ++d) {
         char state = static_cast<size_t>(d) <= Player.DayMap.size() ? Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
         if (d > Today && !aheadOpen) state = 'U';
-        Write(row, column, d == Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
-        Write(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
+        PrintText(row, column, d == Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
+        PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
         if (column == 56) {
             column = 20;
             row = static_cast<int16_t>(row + 2);

@@ -30,17 +30,6 @@ namespace {
 // again (RedrawPending is set) and play resumes where it was.
 enum class Outcome { Over, Redraw };
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
-void ClearMessageRow() {
-    Write(-1, -1, -1, 0, "");
-    ClearLines(18, 46, 18);
-}
-
 void DrawSlot(int16_t slot) {
     if (Deck[static_cast<size_t>(slot)].FaceUp) DrawCardFace(slot);
     else DrawCardBack(slot);
@@ -48,7 +37,7 @@ void DrawSlot(int16_t slot) {
 
 // The spare and the row of a normal round leave the table.
 void RemoveNormalRound() {
-    for (int16_t r = 10; r <= 12; ++r) Write(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }
 
@@ -89,9 +78,9 @@ bool RedrawKey(const std::string& key) {
 }
 
 void WonRound() {
-    Write(18, 55, 15, 0, "You Win ");
-    Write(-1, -1, 12, -1, "Round ");
-    Write(-1, -1, 15, -1, std::to_string(RoundNumber));
+    PrintText(18, 55, 15, 0, "You Win ");
+    PrintText(-1, -1, 12, -1, "Round ");
+    PrintText(-1, -1, 15, -1, std::to_string(RoundNumber));
     PlayAccount = AddMoney(PlayAccount, RoundValue);
     ShowPlayAccount();
     Pause(2, True);
@@ -106,9 +95,9 @@ Outcome EndCheck() {
     PlayAccount = 0;
     ShowBankAccount();
     ShowPlayAccount();
-    Write(18, 56, 15, 0, "You ");
-    Write(-1, -1, 12, -1, "Bankrupted");
-    Write(-1, -1, 15, -1, "!");
+    PrintText(18, 56, 15, 0, "You ");
+    PrintText(-1, -1, 12, -1, "Bankrupted");
+    PrintText(-1, -1, 15, -1, "!");
     Pause(3, True);
     return Outcome::Over;
 }
@@ -150,7 +139,7 @@ Outcome WagerAndGuess() {
     const auto length = static_cast<int16_t>(std::min(digits, 9));
     const int16_t column = WagerColumn(digits);
     const auto entryColumn = static_cast<int16_t>(column + 14);
-    Write(18, column, 15, 0, "Enter Wager :");
+    PrintText(18, column, 15, 0, "Enter Wager :");
     for (;;) {
         SuperPhase = WagerDue;
         if (CurrentSlot != 12) {
@@ -177,12 +166,12 @@ Outcome WagerAndGuess() {
         if (key == "Q") {
             QuitPrompt();
             // The question took the prompt's row: put the prompt back.
-            Write(18, column, 15, 0, "Enter Wager :");
+            PrintText(18, column, 15, 0, "Enter Wager :");
             continue;
         }
         Wager = EntryAmount(Session.LastKey);
         if (Wager > 0 && Wager <= PlayAccount && Wager >= MinimumWager) break;
-        Write(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
+        PrintText(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
     }
     return SuperGuess();
 }
@@ -208,9 +197,9 @@ Outcome SuperSteps(bool guessFirst) {
             Player.MonthlyScore = PlayAccount;
             ShowPlayAccount();
             ShowBankAccount();
-            Write(18, 47, 15, 0, "Must Wager At Least ");
-            Write(-1, -1, 12, -1, "Half ");
-            Write(-1, -1, 15, -1, "Of Score");
+            PrintText(18, 47, 15, 0, "Must Wager At Least ");
+            PrintText(-1, -1, 12, -1, "Half ");
+            PrintText(-1, -1, 15, -1, "Of Score");
             Pause(3, True);
         }
         RedrawPending = False;
@@ -230,14 +219,14 @@ Outcome SuperRoundPlay() {
     SuperRound = True;
     if (!RedrawPending) {
         if (PlayAccount > 0) {
-            Write(18, 55, 15, 0, "Super Round Bound");
-            Write(-1, -1, 12, -1, "!");
+            PrintText(18, 55, 15, 0, "Super Round Bound");
+            PrintText(-1, -1, 12, -1, "!");
             Pause(3, False);
         } else {
-            Write(18, 48, 15, 0, "Sorry");
-            Write(-1, -1, 12, -1, ", ");
-            Write(-1, -1, 15, -1, "No Score For ");
-            Write(-1, -1, 12, -1, "Super Round");
+            PrintText(18, 48, 15, 0, "Sorry");
+            PrintText(-1, -1, 12, -1, ", ");
+            PrintText(-1, -1, 15, -1, "No Score For ");
+            PrintText(-1, -1, 12, -1, "Super Round");
             Pause(3, True);
             ClearMessageRow();
             return Outcome::Over;
@@ -249,7 +238,7 @@ Outcome SuperRoundPlay() {
         CurrentSlot = 2;
         ChangeAvailable = True;
     }
-    Write(14, 21, 15, 0, "Super Round");
+    PrintText(14, 21, 15, 0, "Super Round");
     for (int16_t slot = 1; slot <= 15; ++slot) DrawSlot(slot);
     if (SuperPhase == GuessDue) {
         RedrawPending = False;
@@ -266,7 +255,7 @@ Outcome NormalRounds(bool resume) {
             LayNormalRound();
         }
         resume = false;
-        Write(14, 21, 15, 0, std::to_string(RoundNumber));
+        PrintText(14, 21, 15, 0, std::to_string(RoundNumber));
         GuessOutcome result = GuessLoop();
         if (result == GuessOutcome::Redraw) return Outcome::Redraw;
         if (result == GuessOutcome::Won) WonRound();
@@ -277,7 +266,7 @@ Outcome NormalRounds(bool resume) {
 // The top of the game: the table drawn in full, then play from where it is.
 Outcome EnterTable() {
     DrawCardTable();
-    Write(5, 9, 15, 0, Session.CallerName.substr(0, 20));
+    PrintText(5, 9, 15, 0, Session.CallerName.substr(0, 20));
     if (!RedrawPending) {
         RoundNumber = 0;
         PlayAccount = 0;
@@ -287,10 +276,10 @@ Outcome EnterTable() {
     int16_t month = 0;
     std::string day = MonthName(month) + " ";
     day += OrdinalText(PlayDay) + " ";
-    Write(7, 16, 15, -1, day);
+    PrintText(7, 16, 15, -1, day);
     Session.TableShown = True;
     CheckTime(-1, 0);
-    Write(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
+    PrintText(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
     ShowPlayAccount();
     ShowBankAccount();
     if (SuperRound) return SuperRoundPlay();

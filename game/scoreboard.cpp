@@ -14,18 +14,12 @@ namespace {
 constexpr int PageRows = 10;
 constexpr int16_t PromptRow = 21, PromptColumn = 26;
 
-void Write(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
-    else DoorPrintHere(fg, bg);
-}
-
-void WriteHere(int16_t fg, const std::string& text) { Write(-1, -1, fg, -1, text); }
+void WriteHere(int16_t fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
 
 std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 void DrawChampion(int16_t row, const std::string& title, const ChampionLine& line) {
-    Write(row, static_cast<int16_t>(line.column), 14, -1, title);
+    PrintText(row, static_cast<int16_t>(line.column), 14, -1, title);
     WriteHere(12, "is ");
     WriteHere(11, line.name);
     WriteHere(12, " with ");
@@ -33,40 +27,40 @@ void DrawChampion(int16_t row, const std::string& title, const ChampionLine& lin
 }
 
 void DrawHeader() {
-    Write(1, 1, 16, -1, "");
-    Write(1, 20, 13, -1, "- ");
+    PrintText(1, 1, 16, -1, "");
+    PrintText(1, 20, 13, -1, "- ");
     WriteHere(15, "The Skarnvolden Card Game Score Card");
     WriteHere(13, " -");
-    Write(2, 2, 5, -1, Repeat(223, 78));
+    PrintText(2, 2, 5, -1, Repeat(223, 78));
     DrawChampion(3, "All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed));
-    Write(4, 5, 5, -1, Repeat(196, 70));
+    PrintText(4, 5, 5, -1, Repeat(196, 70));
     DrawChampion(5, "Last Months Champion ",
                  MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed));
-    Write(6, 2, 5, -1, Repeat(205, 78));
-    Write(7, 2, 3, -1, "Rank       Players                  Monthly            Last             Days");
-    Write(8, 2, -1, -1, " ##         Name                     Score            Played           Played");
-    Write(9, 2, 5, -1, Repeat(205, 78));
-    Write(20, 2, -1, -1, Repeat(223, 78));
+    PrintText(6, 2, 5, -1, Repeat(205, 78));
+    PrintText(7, 2, 3, -1, "Rank       Players                  Monthly            Last             Days");
+    PrintText(8, 2, -1, -1, " ##         Name                     Score            Played           Played");
+    PrintText(9, 2, 5, -1, Repeat(205, 78));
+    PrintText(20, 2, -1, -1, Repeat(223, 78));
 }
 
 void DrawRow(int16_t row, size_t rank, const PlayerRecord& player) {
     StandingRow shown = MakeStandingRow(rank, player);
-    Write(row, 2, 15, -1, shown.rank);
+    PrintText(row, 2, 15, -1, shown.rank);
     WriteHere(11, shown.name);
     WriteHere(15, shown.score);
     WriteHere(12, shown.lastPlayed);
     WriteHere(14, shown.days);
 }
 
-void ClearPrompt() { Write(PromptRow, PromptColumn, -1, -1, std::string(28, ' ')); }
+void ClearPrompt() { PrintText(PromptRow, PromptColumn, -1, -1, std::string(28, ' ')); }
 
 // The page prompt; true when the caller aborts the listing.
 bool AbortAtPagePrompt() {
-    Write(PromptRow, PromptColumn, 12, -1, "*** ");
+    PrintText(PromptRow, PromptColumn, 12, -1, "*** ");
     WriteHere(5, "[ ]ontinue   [ ]bort ");
     WriteHere(12, "***");
-    Write(PromptRow, 31, 15, -1, "C");
-    Write(PromptRow, 44, -1, -1, "A");
+    PrintText(PromptRow, 31, 15, -1, "C");
+    PrintText(PromptRow, 44, -1, -1, "A");
     InputKey(1);
     return Session.LastKey.size() == 1 && std::toupper(static_cast<unsigned char>(Session.LastKey[0])) == 'A';
 }
@@ -93,7 +87,7 @@ void ShowScoreBoard(Flag saveFirst) {
             ClearLines(10, 1, 19);
         }
     }
-    Write(PromptRow, PromptColumn, 15, -1, "Press any key to continue...");
+    PrintText(PromptRow, PromptColumn, 15, -1, "Press any key to continue...");
     InputKey(1);
     ClearPrompt();
 }

@@ -238,3 +238,8 @@ void ToggleColourMono() {
         if (Deck[n].Suit == 3 || Deck[n].Suit == 4) Deck[n].CardColour = red;
     }
 }
+
+void ClearMessageRow() {
+    PrintText(-1, -1, -1, 0, "");
+    ClearLines(18, 46, 18);
+}

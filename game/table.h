@@ -14,6 +14,8 @@ void DrawCardFace(int16_t slot);
 void DrawCardBack(int16_t slot);
 // Removes every card: the spare column and the card panel, rows 6 to 16.
 void ClearCards();
+// Row 18 of the card panel emptied, on a black background.
+void ClearMessageRow();
 // PlayAccount into row 18 and MonthlyScore (the bank account) into row 20.
 void ShowPlayAccount();
 void ShowBankAccount();
