@@ -89,23 +89,9 @@ void ReadGameSettings() {
     PlayAheadStartDayConfigured = PlayAheadStartDay;
 }
 
-void SetIdentity() {
-    Session.GameTitle = "The Skarnvolden Card Game";
-    Session.BaseName = "SKARNVLD";
-    Session.VersionText = "v4.1";
-    Session.VersionCode = "41";
-    Session.NoticeText = "Dealt by the fires of Skarnvolden";
-    Session.ShortId = "SK";
-    Session.TimeOnRow = 10;
-    Session.TimeOnColumn = 12;
-    Session.TimeLeftRow = 10;
-    Session.TimeLeftColumn = 28;
-    Session.TimeForeground = 15;
-    Session.TimeBackground = 0;
-}
 
 void MainLine() {
-    SetIdentity();
+    SetGameIdentity();
     DoorStartup();
     Session.SessionPhase = 2;
     Session.TableShown = False;
@@ -120,6 +106,21 @@ void MainLine() {
 }
 
 }  // namespace
+
+void SetGameIdentity() {
+    Session.GameTitle = "The Skarnvolden Card Game";
+    Session.BaseName = "SKARNVLD";
+    Session.VersionText = "v4.1";
+    Session.VersionCode = "41";
+    Session.NoticeText = "Dealt by the fires of Skarnvolden";
+    Session.ShortId = "SK";
+    Session.TimeOnRow = 10;
+    Session.TimeOnColumn = 12;
+    Session.TimeLeftRow = 10;
+    Session.TimeLeftColumn = 28;
+    Session.TimeForeground = 15;
+    Session.TimeBackground = 0;
+}
 
 int RunProgram(const std::string& commandTail) {
     Session.CommandTail = commandTail;

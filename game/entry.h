@@ -13,6 +13,9 @@ extern int16_t PlayAheadStartDayConfigured;
 // (its exit code is always 0).
 int RunProgram(const std::string& commandTail);
 
+// The game's identity in the session record, set before start-up.
+void SetGameIdentity();
+
 void MainMenu();
 void ConfirmQuit();
 [[noreturn]] void OncePerDayScreen();

@@ -13,23 +13,9 @@ namespace {
 class GuardTest : public DoorTest {
 protected:
     GuardTest() {
-        AttachLine();
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.VersionText = "v4.1";
-        Session.BaseName = "SKARNVLD";
+        StartedRemote();
         Session.BbsName = "The Frozen Fjord";
         Session.BbsType = "Synchronet";
-        Session.LocalMode = False;
-        Session.PortOpen = True;
-        Session.SessionPhase = 2;
-        Session.DisplayMode = 1;
-        Session.LocalErase = "\x1d \x1d";
-        Session.RemoteErase = "\x08 \x08";
-        Session.TimeOnRow = 10;
-        Session.TimeOnColumn = 12;
-        Session.TimeLeftRow = 10;
-        Session.TimeLeftColumn = 28;
-        platform::Host().console.SetWindow(1, 23);
         Allow(clock.Now(), 45 * 60);
     }
     // The time state as SetTimeLimit leaves it, with `seconds` left.
@@ -42,12 +28,6 @@ protected:
     // Columns col..col+length-1 of a row, blanks kept.
     std::string Text(int row, int col, int length) const {
         return platform::Host().console.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(length));
-    }
-    std::string Sent() {
-        FlushOutput();
-        std::string bytes = line.received;
-        line.received.clear();
-        return bytes;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "tests/harness.h"
 
+#include "door/output.h"
 #include "door/session.h"
 #include "game/entry.h"
 #include "game/records.h"
@@ -35,3 +36,30 @@ std::string DoorTest::Row(int row) const {
 platform::Cell DoorTest::Cell(int row, int col) const { return platform::Host().console.Read(row, col); }
 
 void DoorTest::AttachLine() { platform::Host().line = &line; }
+
+void DoorTest::Started() {
+    SetGameIdentity();
+    Session.SessionPhase = 2;
+    Session.DisplayMode = 1;
+    Session.LocalMode = True;
+    Session.LocalErase = "\x1d \x1d";
+    Session.RemoteErase = "\x08 \x08";
+    Session.StartTime = static_cast<int32_t>(clock.Now());
+    Session.EndTime = Session.StartTime + 3600;
+    Session.SecondsAllowed = 3600;
+    platform::Host().console.SetWindow(1, 23);
+}
+
+void DoorTest::StartedRemote() {
+    Started();
+    AttachLine();
+    Session.LocalMode = False;
+    Session.PortOpen = True;
+}
+
+std::string DoorTest::Sent() {
+    FlushOutput();
+    std::string bytes;
+    bytes.swap(line.received);
+    return bytes;
+}

@@ -17,6 +17,13 @@ protected:
     platform::Cell Cell(int row, int col) const;
     // Makes the session remote: the caller's bytes go to line.received.
     void AttachLine();
+    // The session as start-up leaves it for the game: the identity, phase 2,
+    // colour, the text window of rows 1 to 23 and an hour allowed; local.
+    void Started();
+    // The same with a caller on the fake line.
+    void StartedRemote();
+    // The caller's bytes since the last call (flushed first).
+    std::string Sent();
 
     GameDirectory dir;
     fake::Script script;

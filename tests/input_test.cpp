@@ -12,25 +12,7 @@ namespace {
 
 class InputTest : public DoorTest {
 protected:
-    InputTest() {
-        AttachLine();
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
-        Session.LocalMode = False;
-        Session.PortOpen = True;
-        Session.SessionPhase = 2;
-        Session.LocalErase = "\x1d \x1d";
-        Session.RemoteErase = "\x08 \x08";
-        Session.StartTime = clock.Now();
-        Session.EndTime = Session.StartTime + 5000;
-        platform::Host().console.SetWindow(1, 23);
-    }
-    std::string Sent() {
-        FlushOutput();
-        std::string bytes = line.received;
-        line.received.clear();
-        return bytes;
-    }
+    InputTest() { StartedRemote(); }
 };
 
 TEST_F(InputTest, RemoteCursorKeyArrivesAsSeparateBytes) {

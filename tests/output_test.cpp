@@ -9,21 +9,7 @@ namespace {
 
 class OutputTest : public DoorTest {
 protected:
-    OutputTest() {
-        AttachLine();
-        Session.LocalMode = False;
-        Session.PortOpen = True;
-        Session.ConsoleType = 1;
-        Session.DisplayMode = 1;
-        platform::Host().console.SetWindow(1, 23);
-    }
-    // The caller's bytes so far, and forget them.
-    std::string Sent() {
-        FlushOutput();
-        std::string bytes = line.received;
-        line.received.clear();
-        return bytes;
-    }
+    OutputTest() { StartedRemote(); }
     void Print(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode, const std::string& text) {
         Session.OutputText = text;
         DoorPrint(row, col, fg, bg, mode);

@@ -12,25 +12,10 @@ namespace {
 class TextLibraryTest : public DoorTest {
 protected:
     TextLibraryTest() {
-        AttachLine();
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
-        Session.VersionText = "v4.1";
+        StartedRemote();
         Session.SysopName = "Olaf";
         Session.BbsName = "Fjord";
         Session.BbsType = "Synchronet";
-        Session.LocalMode = False;
-        Session.PortOpen = True;
-        Session.DisplayMode = 1;
-        Session.StartTime = clock.Now();
-        Session.EndTime = Session.StartTime + 5000;
-        platform::Host().console.SetWindow(1, 23);
-    }
-    std::string Sent() {
-        FlushOutput();
-        std::string bytes = line.received;
-        line.received.clear();
-        return bytes;
     }
 };
 
