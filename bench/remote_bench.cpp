@@ -247,6 +247,7 @@ void BM_HangUpToExit(benchmark::State& state) {
         times.push_back(s);
     }
     state.counters["median_ms"] = Median(times) * 1e3;
+    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end()) * 1e3;
 }
 BENCHMARK(BM_HangUpToExit)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,15 @@ void ConsoleLine(const std::string& text) {
     console.NewLine();
 }
 
+// The line this program opened is in use from here on.  A hang-up signal
+// must then end the session through the carrier check, so that the caller's
+// record is saved before the board kills the door.
+void Opened(std::unique_ptr<platform::Line> line) {
+    openedLine = std::move(line);
+    platform::Host().line = openedLine.get();
+    platform::WatchHangupSignals();
+}
+
 // A port that cannot be used is reported as such, not as whatever start-up
 // stage happens to be in force.
 [[noreturn]] void PortFailure(const std::string& detail) {
@@ -33,12 +42,8 @@ void ConsoleLine(const std::string& text) {
 void OpenFossil() {
     auto& host = platform::Host();
     int16_t result = Session.UseFossil;
-    if (host.line) {
-        result = platform::FossilSignature;
-    } else {
-        openedLine = platform::OpenStdioLine(result);
-        host.line = openedLine.get();
-    }
+    if (host.line) result = platform::FossilSignature;
+    else if (auto line = platform::OpenStdioLine(result)) Opened(std::move(line));
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
@@ -62,9 +67,9 @@ void OpenSerialPort() {
         PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
                     " is none of the serial ports 1 to 4");
     std::string failure;
-    openedLine = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
-    if (!openedLine) PortFailure("COM" + std::to_string(device) + ": " + failure);
-    host.line = openedLine.get();
+    auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
+    if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
+    Opened(std::move(line));
 }
 
 }  // namespace
@@ -74,9 +79,6 @@ void OpenLine() {
     // the host's serial driver knows its devices' interrupts.
     if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();
-    // From here on a hang-up signal must end the session through the carrier
-    // check, so the caller's record is saved before the board kills the door.
-    if (openedLine) platform::WatchHangupSignals();
     Session.PortOpen = True;
 }
 

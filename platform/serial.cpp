@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -87,6 +88,18 @@ void RawModes(termios& t, bool flowControl) {
     t.c_cc[VTIME] = 0;
 }
 
+// tcsetattr from a process outside the terminal's foreground group would
+// stop it with SIGTTOU, unless the signal is blocked.
+int SetModes(int fd, const termios& t) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    const int rc = ::tcsetattr(fd, TCSANOW, &t);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return rc;
+}
+
 // A terminal's modes, changed for the line and put back as they were when
 // the line closes (or is destroyed on any way out).
 class TerminalModes {
@@ -102,14 +115,14 @@ public:
         saved_ = t;
         fd_ = fd;
         RawModes(t, flowControl);
-        ::tcsetattr(fd, TCSANOW, &t);
+        SetModes(fd, t);
     }
 
     // TCSANOW: waiting for output to drain could hang on a dead line, and
     // what was written keeps the processing it was written with anyway.
     void Restore() {
         if (fd_ < 0) return;
-        ::tcsetattr(fd_, TCSANOW, &saved_);
+        SetModes(fd_, saved_);
         fd_ = -1;
     }
 

@@ -3,7 +3,9 @@
 // sysop's console), its standard input and output a pty.  The test holds the
 // pty's other side, the caller's modem, and relays it to a second tmux window
 // through a CP437-to-UTF-8 translation (the C library's code-page tables):
-// that window is the caller's screen.
+// that window is the caller's screen.  (luit would be the usual translator,
+// but Debian 12's luit reads CP 437 as a two-byte set and garbles every pair
+// of high bytes.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -18,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -155,7 +156,12 @@ protected:
     }
     void TearDown() override {
         relay_.reset();
-        if (!tmux_.empty()) Tmux("kill-server 2>/dev/null");
+        if (!tmux_.empty()) {
+            const std::string socket = Tmux("display -p '#{socket_path}' 2>/dev/null");
+            Tmux("kill-server 2>/dev/null");
+            // The server leaves its socket behind.
+            if (!socket.empty()) unlink(socket.substr(0, socket.find('\n')).c_str());
+        }
         for (int* fd : {&modem_, &line_, &toScreen_, &fromKeys_})
             if (*fd >= 0) close(*fd);
     }

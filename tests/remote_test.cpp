@@ -378,7 +378,7 @@ TEST_F(RemoteTest, ALocalDropFileNeverOpensTheLine) {
     }
 }
 
-TEST_F(RemoteTest, HangUpAtTheMenuClosesTheGameAndLogsIt) {
+TEST_F(RemoteTest, HangUpClosesTheGameAndLogsIt) {
     // The caller is gone once the last scripted key has been read.
     class HangsUp : public fake::Line {
     public:
