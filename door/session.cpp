@@ -69,6 +69,8 @@ void Pause(double seconds, Flag interruptible) {
         }
     }
     for (double now = TimeOfDay(); now < end; now = TimeOfDay()) {
+        // A caller who hangs up during a pause must not wait out its end.
+        CheckCarrier();
         PresentScreens();
         if (!interruptible) {
             platform::Sleep(end - now);
