@@ -9,13 +9,12 @@ int DatePart(size_t at, size_t length) { return NumericValue(DateText().substr(a
 
 }  // namespace
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
 int16_t DaysInMonthOf(int month, int year) {
     switch (month) {
         case 4: case 6: case 9: case 11: return 30;
-        case 2: {
-            bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-            return leap ? 29 : 28;
-        }
+        case 2: return IsLeapYear(year) ? 29 : 28;
         default: return 31;
     }
 }

@@ -12,3 +12,5 @@ std::string MonthName(int16_t& month);
 
 // The same rules for a given month and year.
 int16_t DaysInMonthOf(int month, int year);
+// The Gregorian rule: divisible by 4, except centuries not divisible by 400.
+bool IsLeapYear(int year);

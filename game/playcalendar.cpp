@@ -34,7 +34,6 @@ std::string Seven(const std::string& inner, int between) {
 // A frame piece: the frame's own colour.
 void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
-bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // A 16-bit count raised by one; a count that no longer fits is an overflow.
 void CountUp(int16_t& count) {
@@ -140,9 +139,9 @@ void GameEnd() {
 int WeekdayOfFirst(int month, int year) {
     static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     long count = 0;
-    for (int y = 1899; y < year; ++y) count += Leap(y) ? 2 : 1;
+    for (int y = 1899; y < year; ++y) count += IsLeapYear(y) ? 2 : 1;
     count += before[(month - 1) % 12];
-    if (Leap(year) && month > 2) count += 1;
+    if (IsLeapYear(year) && month > 2) count += 1;
     return static_cast<int>(((count % 7) + 7) % 7);
 }
 
