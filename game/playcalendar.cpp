@@ -34,7 +34,6 @@ std::string Seven(const std::string& inner, int between) {
 // A frame piece: the frame's own colour.
 void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
-
 // A 16-bit count raised by one; a count that no longer fits is an overflow.
 void CountUp(int16_t& count) {
     if (count == INT16_MAX) RaiseError(OverflowError);
