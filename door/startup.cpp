@@ -33,24 +33,18 @@ void ReadSetup() {
     std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
     if (!platform::FileExists(Session.ConfigPath)) {
         Session.ErrorStage = 1;
-        RunSetup(Session.CommandTail);
-        DoorShutdown();
+        RunSetup(Session.CommandTail);  // ends the program
     }
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
 
     if (tail.find("SETUP") != std::string::npos) {
         Session.ErrorStage = 1;
-        RunSetup(Session.CommandTail);
-        DoorShutdown();
+        RunSetup(Session.CommandTail);  // ends the program
     }
     if (tail.find("EDIT") != std::string::npos) {
         Session.LocalMode = True;
-        RunEditor();
-        auto& console = platform::Host().console;
-        console.SetAttr(7);
-        console.ClearWindow();
-        DoorShutdown();
+        RunEditor();  // ends the program, in 7 on 0 on a cleared screen
     }
     bool localWord = tail.find("LOCAL") != std::string::npos;
     if (localWord) Session.LocalMode = True;

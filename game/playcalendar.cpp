@@ -31,7 +31,7 @@ std::string Seven(const std::string& inner, int between) {
     return out;
 }
 
-// A frame piece: the frame's own colour.
+// A frame piece after one in a colour of its own: back to the frame's colour.
 void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
 // A 16-bit count raised by one; a count that no longer fits is an overflow.
@@ -102,6 +102,9 @@ void OfferExtraDay() {
     for (;;) {
         Session.OutputText.clear();
         InputField(19, 48, 15, 0, 4, 3, 1);
+        // After a sysop chat (its rectangle already drawn back) or a local
+        // navigation key the day is simply asked again: neither is an answer.
+        if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;
         const int32_t d = NumericValue(Session.LastKey);
         if (d <= 0) {
             // Leaving here has no reason of its own.
@@ -157,38 +160,39 @@ void ShowCalendar(Flag aheadOpen) {
     const std::string rule = Seven(Repeat(196, 5), 197);
     const char* status = "STATUS";
     for (int16_t row = 5; row <= 18; ++row) {
-        PrintText(row, 15, -1, -1, "");
+        // Each row starts in the frame colour still in force: no colour is sent.
+        auto start = [row](const std::string& text) { PrintText(row, 15, -1, -1, text); };
         if (row == 5) {
-            Frame(Code(214) + Repeat(196, 3) + Code(182) + cells + Code(199) + Repeat(196, 3) + Code(183));
+            start(Code(214) + Repeat(196, 3) + Code(182) + cells + Code(199) + Repeat(196, 3) + Code(183));
         } else if (row <= 13) {
             const bool ruled = row % 2 == 0;
-            Frame(side + Code(ruled ? 199 : 186) + (ruled ? rule : cells) + Code(ruled ? 182 : 186));
+            const std::string line = side + Code(ruled ? 199 : 186) + (ruled ? rule : cells) + Code(ruled ? 182 : 186);
             if (row >= 8) {
-                Frame(" ");
+                start(line + " ");
                 PrintText(-1, -1, 15, -1, std::string(1, status[row - 8]) + " ");
                 Frame(Code(186));
             } else {
-                Frame("   " + Code(186));
+                start(line + "   " + Code(186));
             }
         } else if (row == 14) {
             std::string line = side + Code(199) + Repeat(196, 5) + Code(197) + Repeat(196, 5);
             for (int i = 0; i < 5; ++i) line += Code(193) + Repeat(196, 5);
-            Frame(line + Code(182) + "   " + Code(186));
+            start(line + Code(182) + "   " + Code(186));
         } else if (row == 15) {
-            Frame(side + Code(186) + "     " + Code(179));
+            start(side + Code(186) + "     " + Code(179));
             for (auto [text, fg] : {std::pair{" O", 12}, {"=", 15}, {"Playable", 11}, {" X", 12}, {"=", 15},
                                     {"Played", 11}, {" U", 12}, {"=", 15}, {"Unplayable", 11}})
                 PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
             Frame("  " + Code(186) + "   " + Code(186));
         } else if (row == 16) {
-            Frame(side + Code(199) + Repeat(196, 5) + Code(217));
+            start(side + Code(199) + Repeat(196, 5) + Code(217));
             PrintText(-1, -1, 15, -1, "  ## ");
             PrintText(-1, -1, 3, -1, "Make-Up Days Allowed Per Day  ");
             Frame(Code(186) + "   " + Code(186));
         } else if (row == 17) {
-            Frame(side + Code(186) + std::string(41, ' ') + Code(186) + "   " + Code(186));
+            start(side + Code(186) + std::string(41, ' ') + Code(186) + "   " + Code(186));
         } else {
-            Frame(Code(200) + Repeat(205, 3) + Code(202) + Repeat(205, 41) + Code(202) + Repeat(205, 3) + Code(188));
+            start(Code(200) + Repeat(205, 3) + Code(202) + Repeat(205, 41) + Code(202) + Repeat(205, 3) + Code(188));
         }
     }
 

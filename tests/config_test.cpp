@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "door/calendar.h"
 #include "door/config.h"
@@ -66,7 +68,30 @@ TEST_F(ConfigTest, EnvironmentReferencesOnlyInMultiNode) {
     dir.WriteConfig({{1, "%X"}, {2, "N"}, {6, "C:\\NODE%TRVNODEID%\\"}});
     Read();  // no expansion at all, so the lone "%" is no error either
     EXPECT_EQ(Session.PortText, "%X");
+    // Line 1 is replaced whole; only the first pair of signs is expanded.
+    setenv("SKPORT", "3/5", 1);
+    setenv("SKNODE", "7", 1);
+    dir.WriteConfig({{1, "COM%SKPORT%X"}, {2, "Y"}, {5, "DOOR.SYS"}, {6, "C:\\N%SKNODE%\\%SKNODE%\\"}});
+    Read();
+    EXPECT_EQ(Session.PortText, "3");
+    EXPECT_EQ(Session.IrqText, "5");
+    EXPECT_EQ(Session.DropFilePath, "C:\\N7\\%SKNODE%\\DOOR.SYS");
     unsetenv("SKPORT");
+    unsetenv("SKNODE");
+}
+
+TEST_F(ConfigTest, LonePercentSignIsAConfigurationReadError) {
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {13, "CONFIG BROKEN"}}));
+    const std::vector<std::pair<int, std::string>> cases[] = {{{1, "%TRVPORTID"}}, {{6, "C:\\NODE%\\"}}};
+    for (const auto& lines : cases) {
+        ResetSession();
+        auto config = lines;
+        config.push_back({2, "Y"});
+        dir.WriteConfig(config);
+        Run("LOCAL");
+        EXPECT_EQ(Row(1), "CONFIG BROKEN") << lines[0].second;
+        EXPECT_EQ(Session.ErrorStage, 2);
+    }
 }
 
 TEST(TimeAllowance, SetTimeLimit) {

@@ -144,13 +144,14 @@ TEST_F(GuessTest, KeysAndOutcomes) {
         {{2, 2, 2, 2, 2, 3}, "LLLL", GuessOutcome::Won, 4, 6},    // four ties win
         {{13, 14, 2, 5, 6, 3}, "HH", GuessOutcome::Lost, 0, 4},   // the ace is high
         {{14, 14, 9, 5, 6, 3}, "HLLH", GuessOutcome::Won, 4, 6},  // after an ace Higher ties
+        {{2, 5, 9, 4, 4, 3}, "L", GuessOutcome::Lost, 0, 3},      // after a 2 Lower loses
         {{7, 9, 4, 4, 14, 2}, "5 \rx-H" "LHH", GuessOutcome::Won, 4, 6},  // other keys only prompt again
         {{3, 9, 10, 11, 13, 12}, "CLHHH", GuessOutcome::Won, 4, 6},  // compared with the former spare
-        {{3, 9, 10, 11, 13, 12}, "CCLHHH", GuessOutcome::Won, 4, 6},  // the second C does nothing
+        {{3, 9, 10, 11, 13, 12}, "cCLHHH", GuessOutcome::Won, 4, 6},  // c works; the second C does nothing
         {{3, 9, 10, 11, 13, 12}, "HCH", GuessOutcome::Lost, 0, 4},  // after a guess the spare takes slot 2
         {{7, 9, 4, 4, 14, 2}, "QnH" "LHH", GuessOutcome::Won, 4, 6},  // quit declined
         {{7, 9, 4, 4, 14, 2}, "HR", GuessOutcome::Redraw, 1, 3},
-        {{7, 9, 4, 4, 14, 2}, "HLIA", GuessOutcome::Redraw, 2, 4}  // help, left at its first page,
+        {{7, 9, 4, 4, 14, 2}, "HLIA", GuessOutcome::Redraw, 2, 4}  // help, left with A at its first page
     };
     for (const Case& c : cases) {
         Lay(c.values);
@@ -162,6 +163,26 @@ TEST_F(GuessTest, KeysAndOutcomes) {
         EXPECT_EQ(RedrawPending, c.outcome == GuessOutcome::Redraw ? True : False) << c.keys;
         EXPECT_TRUE(script.Empty()) << c.keys;
     }
+}
+
+TEST_F(GuessTest, LaidRoundAndPrompt) {
+    Lay({7, 9, 4, 4, 14, 2});
+    EXPECT_THROW(GuessLoop(), fake::ScriptExhausted);
+    EXPECT_EQ(Row(10).substr(48, 5), "7\x05   ");
+    EXPECT_EQ(Cell(12, 53).attr, 0x70);
+    for (int col : {38, 55, 61, 67, 73}) {
+        for (int row = 10; row <= 12; ++row) {
+            EXPECT_EQ(Cell(row, col).ch, 177) << row << "," << col;
+            EXPECT_EQ(Cell(row, col + 4).attr, 0x04) << row << "," << col;
+        }
+    }
+    for (size_t n = 1; n <= 6; ++n) EXPECT_EQ(Deck[n].FaceUp, n == 1 ? True : False) << n;
+    EXPECT_EQ(CurrentSlot, 2);
+    EXPECT_EQ(ChangeAvailable, True);
+    // The two key letters of the prompt in yellow.
+    EXPECT_EQ(Row(18).substr(45), std::string(5, ' ') + "Next Card Lower / Higher");
+    const std::pair<int, uint8_t> colours[] = {{51, 0x0F}, {60, 0x0F}, {61, 0x0E}, {62, 0x0F}, {67, 0x0F}, {69, 0x0E}, {70, 0x0F}, {74, 0x0F}};
+    for (auto [col, attr] : colours) EXPECT_EQ(Cell(18, col).attr, attr) << col;
 }
 
 TEST_F(GuessTest, ChangeShowsBothCardsFaceUp) {

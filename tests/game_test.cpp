@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "door/output.h"
 #include "door/session.h"
+#include "game/closing.h"
 #include "game/deck.h"
 #include "game/entry.h"
 #include "game/playcalendar.h"
@@ -77,8 +80,8 @@ const std::vector<int> WinDeck = {2, 5, 9, 12, 14, 7};
 const std::vector<int> LoseDeck = {8, 3, 5, 6, 7, 9};
 // The super round: the right guesses are H L H L on each of the two lower
 // rows (slot 7 is compared with the 3 that slot 5 carries up) and H on the
-// final card (10 against the 6 carried up); spares 2, 14 and 6.
-const std::vector<int> SuperDeck = {7, 9, 4, 10, 3, 8, 11, 5, 12, 6, 13, 10, 2, 14, 6};
+// final card (10 against the 6 carried up); spares 2, 14 and 12.
+const std::vector<int> SuperDeck = {7, 9, 4, 10, 3, 8, 11, 5, 12, 6, 13, 10, 2, 14, 12};
 
 class GameTest : public DoorTest {
 protected:
@@ -277,6 +280,7 @@ TEST_F(FinalCardTest, Outcomes) {
         {"redraw at the wager", {"R", ""}, "H", 4650},
         {"redraw at the guess", {""}, "RH", 4650},
         {"colour/mono at the guess", {""}, "AH", 4650},
+        {"quit at the final wager", {"Q"}, "Y", 3100},  // the poured-in total is kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +298,16 @@ TEST_F(FinalCardTest, Outcomes) {
         EXPECT_EQ(Player.MonthlyScore, c.score * Points);
         EXPECT_EQ(Stored().MonthlyScore, c.score * Points);
     }
+}
+
+TEST_F(FinalCardTest, ChangeUsesTheTopRowsSpare) {
+    ToFinalCard();
+    Entry("C");
+    RunToStop();
+    EXPECT_EQ(Text(6, 58, 2), "Q\x04");  // the spare queen takes the carried-up 6's place
+    EXPECT_EQ(Text(6, 38, 2), "6\x03");
+    EXPECT_EQ(ChangeAvailable, False);
+    EXPECT_EQ(Text(18, 53, 18), "Enter Wager : 1550");  // the minimum offered again
 }
 
 TEST_F(FinalCardTest, WholeScoreLostIsBankrupt) {
@@ -319,6 +333,22 @@ TEST_F(GameTest, GameOverWithItsBanner) {
     EXPECT_EQ(Text(11, 55, 16), "View Score Board");
     EXPECT_EQ(Text(12, 57, 12), "[Y]es / [N]o");
     EXPECT_EQ(Session.TableShown, False);
+}
+
+TEST_F(GameTest, QuitPromptWaitsForYesOrNo) {
+    Started();
+    PrintText(18, 1, 7, 0, std::string(79, '#'));
+    Keys("xQ1n");  // only Y or N answer, in either case
+    QuitPrompt();
+    EXPECT_TRUE(script.Empty());
+    EXPECT_EQ(Session.LastKey, "N");
+    EXPECT_EQ(Row(18), std::string(45, '#'));
+    // Yes ends the game: the banner and the score board question.
+    Keys("y");
+    EXPECT_THROW(QuitPrompt(), fake::ScriptExhausted);
+    EXPECT_EQ(Text(9, 53, 20), "* G A M E  O V E R *");
+    EXPECT_EQ(Text(11, 55, 16), "View Score Board");
+    EXPECT_EQ(Row(18), std::string(45, '#'));
 }
 
 TEST_F(GameTest, BankruptOnTheMiddleRowKeepsTheScore) {
@@ -507,6 +537,80 @@ TEST_F(CalendarTest, DecliningAfterAGameAsksOnlyAboutTheBoard) {
     EXPECT_EQ(Cell(20, 35).attr, 0x0E);
 }
 
+TEST_F(CalendarTest, AfterAGameTheOfferIsAskedFirst) {
+    for (const char* answer : {"x", "n"}) {
+        SCOPED_TRACE(answer);
+        ResetSession();
+        ResetRecords();
+        ResetPlay();
+        std::remove("SKARNVLD.DAT");  // new this month again
+        Play();
+        LoseGame();
+        Keys(answer);
+        RunToStop();
+        if (*answer == 'n') {
+            EXPECT_EQ(Text(9, 53, 20), "* G A M E  O V E R *");
+            continue;
+        }
+        // Not an answer: the question stays.
+        EXPECT_EQ(Text(9, 58, 9), "Check For");
+        EXPECT_EQ(Text(10, 50, 27), "Missed Or Play Ahead Days ?");
+        EXPECT_EQ(Text(12, 57, 12), "[Y]es / [N]o");
+        const struct {
+            int row, col;
+            uint8_t attr;
+        } spots[] = {{9, 58, 0x0F}, {10, 50, 0x0C}, {10, 57, 0x0F}, {10, 60, 0x0C}, {10, 71, 0x0F},
+                     {12, 57, 0x05}, {12, 58, 0x0F}, {12, 59, 0x05}, {12, 60, 0x0F}, {12, 63, 0x05},
+                     {12, 66, 0x0F}, {12, 67, 0x05}, {12, 68, 0x0F}};
+        for (const auto& p : spots) EXPECT_EQ(Cell(p.row, p.col).attr, p.attr) << p.row << "," << p.col;
+    }
+}
+
+TEST_F(CalendarTest, DecliningOnEntryIsAlreadyPlayedToday) {
+    StoreRecord(0, "12-10-2026", std::string(9, 'O') + "X" + std::string(21, 'O'));
+    Play();
+    Keys("N");
+    Run("LOCAL");
+    EXPECT_TRUE(script.Empty());
+    EXPECT_EQ(Session.ExitReason, 2);
+}
+
+// On the 23rd with play-ahead open from the 20th, a missed 5th comes first.
+TEST_F(GameTest, MissedDaysComeBeforeDaysAhead) {
+    dir.WriteConfig({{12, "2"}, {13, "20"}});
+    std::string map = std::string(23, 'X') + std::string(8, 'O');
+    map[4] = 'O';
+    StoreRecord(0, "12-23-2026", map);
+    Play();
+    Keys("Y");
+    Entry("24");  // ahead: refused while a day is missed
+    Entry("5");
+    Rounds("LLLLLLL");
+    Keys("YY");   // then the days ahead are offered
+    Entry("24");
+    Rounds("LLLLLLL");
+    Keys("N");  // both extra days of today used: the score board question
+    Run("LOCAL");
+    EXPECT_TRUE(script.Empty());
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(Session.ExitReason, 4);
+    PlayerRecord p = Stored();
+    EXPECT_EQ(p.DayMap, std::string(24, 'X') + std::string(7, 'O'));
+    EXPECT_EQ(p.ExtraDaysToday, 2);
+}
+
+TEST_F(GameTest, WhileDaysAreMissedTheDaysAheadAreUnplayable) {
+    dir.WriteConfig({{12, "2"}, {13, "20"}});
+    std::string map = std::string(23, 'X') + std::string(8, 'O');
+    map[4] = 'O';
+    StoreRecord(0, "12-23-2026", map);
+    Play();
+    RunToStop();
+    EXPECT_EQ(Text(17, 24, 33), "Make-Up Missed Days? [Y]es / [N]o");
+    EXPECT_EQ(Text(5, 56, 4), " 5 O");
+    EXPECT_EQ(Text(11, 44, 4), "24 U");
+}
+
 TEST_F(CalendarTest, DayZeroEndsTheSession) {
     Play();
     LoseGame();
@@ -517,11 +621,22 @@ TEST_F(CalendarTest, DayZeroEndsTheSession) {
     EXPECT_EQ(Stored().DaysPlayed, 1);
 }
 
+TEST_F(CalendarTest, AChatOrAnArrowAtTheDayEntryIsNoAnswer) {
+    Play();
+    LoseGame();
+    Keys("YY");
+    script.Console(std::string("\0A", 2), 15);  // the sysop opens a chat
+    script.Console("\x1b");                     // and closes it
+    script.Console(std::string("\0H", 2));      // an arrow key
+    Entry("0");
+    Run("LOCAL");
+    EXPECT_EQ(Session.ExitReason, 0);
+    EXPECT_TRUE(script.Empty());  // the day was asked for until the empty answer
+}
+
 TEST_F(GameTest, CalendarOfAThirtyOneDayMonthFromSaturday) {
     UseDate("08-20-2026");
-    Session.LocalMode = True;
-    Session.DisplayMode = 1;
-    platform::Host().console.SetWindow(1, 23);
+    StartedRemote();
     Today = 20;
     ExtraDaysPerDay = 2;
     Player.DayMap = std::string(4, 'O') + "X" + std::string(15, 'O') + "X" + std::string(10, 'O');
@@ -564,6 +679,14 @@ TEST_F(GameTest, CalendarOfAThirtyOneDayMonthFromSaturday) {
     };
     for (const Spot& s : spots) EXPECT_EQ(Cell(s.row, s.col).attr, s.attr) << s.row << "," << s.col;
     EXPECT_EQ(Text(11, 44, 10), G("20 O !21 X"));
+    // Rows 5 to 18 start in the frame colour already in force: no colour is sent.
+    const std::string sent = Sent();
+    for (int row = 5; row <= 18; ++row) {
+        const size_t at = sent.find(CursorSequence(row, 15));
+        ASSERT_NE(at, std::string::npos) << row;
+        EXPECT_NE(sent[at - 1], 'm') << row;  // the end of a colour sequence
+        EXPECT_NE(sent[at + CursorSequence(row, 15).size()], '\x1b') << row;
+    }
     // Without play-ahead the days after today are unplayable.
     ShowCalendar(False);
     EXPECT_EQ(Text(11, 44, 10), G("20 O !21 U"));

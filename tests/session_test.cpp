@@ -1,10 +1,15 @@
 // Whole local sessions from start-up to the menu and out again.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "door/guard.h"
+#include "door/output.h"
 #include "door/session.h"
 #include "game/entry.h"
 #include "tests/harness.h"
+#include "tests/standings_fixture.h"
 
 namespace {
 
@@ -21,6 +26,23 @@ protected:
         script.Console(" ");  // ends the title screen's pause
     }
 };
+
+// Runs of one character code and attribute at their places on the console.
+struct Piece {
+    int row, col;
+    std::string text;
+    uint8_t attr;
+};
+
+void ExpectPieces(const std::vector<Piece>& pieces) {
+    for (const auto& p : pieces) {
+        for (size_t i = 0; i < p.text.size(); ++i) {
+            auto cell = platform::Host().console.Read(p.row, p.col + static_cast<int>(i));
+            EXPECT_EQ(cell.ch, static_cast<uint8_t>(p.text[i])) << p.row << "," << p.col + i;
+            EXPECT_EQ(cell.attr, p.attr) << p.row << "," << p.col + i;
+        }
+    }
+}
 
 TEST_F(SessionTest, QuitBeforePlayingLeavesThreeLogLines) {
     ToMenu();
@@ -56,11 +78,7 @@ TEST_F(SessionTest, NoLogUnlessConfigured) {
 TEST_F(SessionTest, MenuAsDrawn) {
     ToMenu();
     EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-    struct Piece {
-        int row, col;
-        std::string text;
-        uint8_t attr;
-    } pieces[] = {
+    ExpectPieces({
         {5, 25, Block, 0x0D},
         {5, 26, std::string(29, static_cast<char>(223)) + Block, 0x5D},
         {6, 25, Block, 0x0D},
@@ -85,14 +103,7 @@ TEST_F(SessionTest, MenuAsDrawn) {
         {15, 54, " " + Block, 0x5D},
         {16, 27, std::string(27, ' '), 0x07},
         {17, 25, Block + std::string(29, static_cast<char>(220)) + Block, 0x5D},
-    };
-    for (const auto& p : pieces) {
-        for (size_t i = 0; i < p.text.size(); ++i) {
-            auto cell = Cell(p.row, p.col + static_cast<int>(i));
-            EXPECT_EQ(cell.ch, static_cast<uint8_t>(p.text[i])) << p.row << "," << p.col + i;
-            EXPECT_EQ(cell.attr, p.attr) << p.row << "," << p.col + i;
-        }
-    }
+    });
     EXPECT_EQ(Row(4), "");
     EXPECT_EQ(Row(18), "");
 }
@@ -208,10 +219,19 @@ TEST_F(SessionTest, MissingConfigurationRunsTheSetup) {
 }
 
 TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndLogNothing) {
-    // "?" alone asks for help; a configuration of ten lines cannot be read.
-    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {10, "HELP TEXT"}, {13, "CONFIG BROKEN"}}));
-    Run("?");
-    EXPECT_EQ(Row(1), "HELP TEXT");
+    // "?" alone asks for help; anything after it makes a caller's session,
+    // which here finds no drop file.  A configuration of ten lines cannot be read.
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {10, "HELP TEXT"}, {13, "CONFIG BROKEN"},
+                                                {15, "NO DROP FILE"}}));
+    struct Case {
+        const char* tail;
+        const char* shown;
+    } cases[] = {{"?", "HELP TEXT"}, {"   ?", "HELP TEXT"}, {"? ", "NO DROP FILE"}, {"??", "NO DROP FILE"}};
+    for (const auto& c : cases) {
+        ResetSession();
+        Run(c.tail);
+        EXPECT_EQ(Row(1), c.shown) << '"' << c.tail << '"';
+    }
     ResetSession();
     dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\n");
     Run("LOCAL");
@@ -241,6 +261,137 @@ TEST_F(SessionTest, MissingMessageIsAClearFatalError) {
     Run("LOCAL");
     EXPECT_EQ(Row(22), "The text library SKARNVLD.SLB is missing");
     EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("ERROR 53"), std::string::npos);
+}
+
+TEST_F(SessionTest, OpeningScreenWaitsForAnyKey) {
+    EXPECT_THROW(Run("LOCAL ALIAS"), fake::ScriptExhausted);
+    EXPECT_EQ(Session.EndTime - Session.StartTime, 99 * 60 - 5);
+    EXPECT_EQ(Session.SignOnLine, "IN: SYSOP 16:42 12-23-2026 Local Color");
+    EXPECT_EQ(Row(23), Placed({{26, "* Press Any Key to continue *"}}));
+    const std::pair<int, int> colours[] = {{26, 14}, {28, 15}, {34, 14}, {42, 15}, {53, 14}};
+    for (auto [col, fg] : colours) EXPECT_EQ(Cell(23, col).attr & 0x0F, fg) << col;
+}
+
+TEST_F(SessionTest, RipCallerGetsItsTextWindowBeforeAnythingElse) {
+    const std::string rip = "!|w0000270N02|1K|#|#|#\r";
+    dir.WriteConfig({{5, "DOOR.SYS"}, {6, ""}});
+    AttachLine();
+    for (const std::string graphics : {"RIP", "GR"}) {
+        ResetSession();
+        line.received.clear();
+        const std::map<int, std::string> caller = {
+            {1, "COM1:"}, {2, "38400"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, graphics}};
+        std::string doorSys;
+        for (int n = 1; n <= 52; ++n) doorSys += (caller.count(n) ? caller.at(n) : "") + "\r\n";
+        dir.WriteFile("DOOR.SYS", doorSys);
+        EXPECT_THROW(Run(""), fake::ScriptExhausted);  // at "Press Any Key"
+        std::string sent = Sent();
+        EXPECT_EQ(sent.find(rip), graphics == "RIP" ? 0 : std::string::npos) << graphics;
+        EXPECT_EQ(Session.DisplayMode, 1) << graphics;
+    }
+}
+
+TEST_F(SessionTest, GameLinesOfTheConfiguration) {
+    struct Case {
+        const char* extraDays;
+        const char* startDay;
+        int16_t extraDaysRead, startDayRead;
+    } cases[] = {{"2", "0", 2, 31},  {" 3", "-4", 3, 31}, {"1", "32", 1, 31},
+                 {"0", "1", 0, 1},   {"31", "31", 31, 31}, {"-1", "15", -1, 15}};
+    for (const auto& c : cases) {
+        ResetSession();
+        dir.WriteConfig({{12, c.extraDays}, {13, c.startDay}});
+        ToMenu();
+        EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+        EXPECT_EQ(ExtraDaysPerDay, c.extraDaysRead) << c.extraDays;
+        EXPECT_EQ(PlayAheadStartDay, c.startDayRead) << c.startDay;
+        EXPECT_EQ(PlayAheadStartDayConfigured, c.startDayRead) << c.startDay;
+    }
+}
+
+TEST_F(SessionTest, OncePerDayScreenAsDrawn) {
+    dir.WriteConfig({{12, "0"}});  // no extra days at all
+    dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(NewChampion()));
+    PlayerRecord me = Record("SYSOP", 250, "12-23-2026", 23);
+    me.DayMap = std::string(23, 'X') + std::string(8, 'O');
+    dir.WriteFile("SKARNVLD.DAT", EncodePlayerRecord(me));
+    ToMenu();
+    script.Console("1");
+    clock.idleLimit = 5;  // stops inside the notice's pause
+    EXPECT_THROW(Run("LOCAL ALIAS"), fake::ScriptExhausted);
+    const std::string text = "   THE SKARNVOLDEN CARD GAME    ";
+    ExpectPieces({
+        {10, 22, " " + std::string(34, static_cast<char>(220)) + " ", 0x5D},
+        {11, 22, " " + Block, 0x5D},
+        {11, 24, text, 0x0F},
+        {11, 56, Block + " ", 0x5D},
+        {12, 22, " " + std::string(34, static_cast<char>(223)) + " ", 0x5D},
+        {14, 20, "This Game May Only Be Played Once A Day", 0x0F},
+        {16, 18, "You've Played Today And Used All Extra Days", 0x0E},
+    });
+    EXPECT_EQ(Row(9), "");
+    EXPECT_EQ(Row(13), "");
+}
+
+// Keeps every frame drawn on the local terminal, whose colours it reports.
+struct FrameRecorder : platform::Renderer {
+    int colors = 16;
+    std::vector<std::vector<std::string>> frames;
+    void Draw(const platform::Console& console) override {
+        std::vector<std::string> rows(1);  // rows[n] is row n
+        for (int row = 1; row <= 25; ++row) rows.push_back(console.RowText(row));
+        frames.push_back(rows);
+    }
+    int Colors() const override { return colors; }
+};
+
+class DrawnSessionTest : public SessionTest {
+protected:
+    DrawnSessionTest() { platform::Host().renderer = &renderer; }
+    ~DrawnSessionTest() override { platform::Host().renderer = nullptr; }
+    FrameRecorder renderer;
+};
+
+TEST_F(DrawnSessionTest, PlayScrollsTheMenuApartSevenTimes) {
+    ToMenu();
+    script.Console("1");
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);  // at the card table
+    const auto& f = renderer.frames;
+    // The last frame of the whole menu, the one the key was read on.
+    size_t menu = f.size();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i][11].substr(27, 24) == "[1] Play The Skarnvolden") menu = i;
+    ASSERT_LT(menu + 7, f.size());
+    auto band = [&](size_t frame, int row) { return f[frame][static_cast<size_t>(row)].substr(19, 40); };
+    const std::string blank(40, ' ');
+    // First step: rows 5-11 one up, rows 12-17 one down.
+    for (int row = 5; row <= 10; ++row) EXPECT_EQ(band(menu + 1, row), band(menu, row + 1)) << row;
+    EXPECT_EQ(band(menu + 1, 11), blank);
+    EXPECT_EQ(band(menu + 1, 12), blank);
+    for (int row = 13; row <= 17; ++row) EXPECT_EQ(band(menu + 1, row), band(menu, row - 1)) << row;
+    // The sixth step brings row 11 to the top; the seventh leaves nothing.
+    EXPECT_EQ(band(menu + 6, 5), band(menu, 11));
+    for (int row = 5; row <= 17; ++row) EXPECT_EQ(band(menu + 7, row), blank) << row;
+}
+
+TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
+    renderer.colors = 2;
+    script.Console("x");  // not an answer
+    script.Console("a");
+    Run("LOCAL");
+    EXPECT_EQ(Session.ConsoleType, 2);
+    EXPECT_EQ(Session.ExitReason, 5);
+    EXPECT_TRUE(script.Empty());
+    EXPECT_NE(dir.ReadFile("SKARNVLD.LOG")
+                  .find("IN: ERIK THE RED 16:42 12-23-2026 Local Mono\r\nOUT: 16:42 None ANSI - Aborted Game\r\n"),
+              std::string::npos);
+
+    ResetSession();
+    script.Console("m");
+    script.Console(" ");  // the title screen
+    EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
+    EXPECT_EQ(Session.DisplayMode, 2);
+    EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
+#include <vector>
 
 #include "door/session.h"
 #include "game/deck.h"
@@ -99,6 +101,24 @@ TEST_F(TableTest, FrameAsDrawn) {
         {22, 80, 0x05}, {23, 80, 0x05},
     };
     for (const Spot& s : spots) EXPECT_EQ(Cell(s.row, s.col).attr, s.attr) << s.row << "," << s.col;
+}
+
+// Each row is one positioned write and the rest at the cursor, so the caller
+// gets the clear at the top left and then exactly one cursor move per row,
+// top to bottom.
+TEST_F(TableTest, CallerGetsOneCursorMovePerRow) {
+    StartedRemote();
+    Sent();
+    DrawCardTable();
+    const std::string bytes = Sent();
+    EXPECT_EQ(bytes.substr(0, 15), "\x1b[40m\x1b[2J\x1b[1;1H");
+    const std::regex cursor("\x1b\\[(\\d+);(\\d+)H");
+    std::vector<std::string> moves;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), cursor); it != std::sregex_iterator(); ++it)
+        moves.push_back((*it)[1].str() + "," + (*it)[2].str());
+    std::vector<std::string> expected{"1,1"};  // the clear's own position
+    for (int row = 1; row <= 23; ++row) expected.push_back(std::to_string(row) + ",1");
+    EXPECT_EQ(moves, expected);
 }
 
 TEST_F(TableTest, CardFaces) {
