@@ -1,5 +1,6 @@
 #include "door/config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <vector>
@@ -34,10 +35,32 @@ int32_t NumericValue(std::string_view text) {
 }
 
 int16_t NumericValue16(std::string_view text) {
-    int32_t value = NumericValue(text);
+    int32_t value = RoundedValue(text);
     if (value > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     if (value < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
     return static_cast<int16_t>(value);
+}
+
+int32_t RoundedValue(std::string_view text) {
+    int32_t whole = NumericValue(text);
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return whole;
+    bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    auto digit = [&] { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    while (digit()) ++i;
+    if (i >= text.size() || text[i] != '.') return whole;
+    ++i;
+    if (!digit()) return whole;
+    // Only whether the fraction is below, at or above one half matters.
+    char first = text[i++];
+    bool beyondHalf = false;
+    for (; digit(); ++i) beyondHalf = beyondHalf || text[i] != '0';
+    bool away = first > '5' || (first == '5' && (beyondHalf || whole % 2 != 0));
+    if (!away) return whole;
+    int64_t rounded = static_cast<int64_t>(whole) + (negative ? -1 : 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 std::string TrimBlanks(std::string_view text) {

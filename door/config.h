@@ -10,7 +10,10 @@
 // character that is not part of the number; no number gives 0.  Values beyond
 // 32 bits are held at the nearest limit.
 int32_t NumericValue(std::string_view text);
-// The same value held to the 16-bit range.
+// The same reading with a decimal fraction rounded, halves to the even
+// number (a board may write "3599.60").
+int32_t RoundedValue(std::string_view text);
+// The rounded value held to the 16-bit range.
 int16_t NumericValue16(std::string_view text);
 
 std::string TrimBlanks(std::string_view text);

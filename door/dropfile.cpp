@@ -61,30 +61,6 @@ std::string DorInfoSpeed(const std::string& text) {
     return TrimBlanks(text.substr(0, blank));
 }
 
-// CHAIN.TXT's seconds left may carry decimals (a board writing "%10.2f"):
-// rounded to whole seconds, halves to even, not cut at the point.
-int32_t RoundedSeconds(const std::string& text) {
-    int32_t whole = NumericValue(text);
-    size_t i = text.find_first_not_of(' ');
-    if (i == std::string::npos) return whole;
-    bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') ++i;
-    auto digit = [&] { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
-    while (digit()) ++i;
-    if (i >= text.size() || text[i] != '.') return whole;
-    ++i;
-    if (!digit()) return whole;
-    // Only whether the fraction is below, at or above one half matters.
-    char first = text[i++];
-    bool beyondHalf = false;
-    for (; digit(); ++i) beyondHalf = beyondHalf || text[i] != '0';
-    bool away = first > '5' || (first == '5' && (beyondHalf || whole % 2 != 0));
-    if (!away) return whole;
-    int64_t rounded = static_cast<int64_t>(whole) + (negative ? -1 : 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 struct Caller {
     std::string name;
     bool colour = false;
@@ -126,7 +102,7 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             break;
         case DropFormat::ChainTxt:
             c.name = NameOrAlias(line, 3, 2);
-            Allow(RoundedSeconds(line(16)) / 60);  // seconds left
+            Allow(RoundedValue(line(16)) / 60);  // seconds left, which may carry decimals
             c.colour = NumericValue(line(14)) == 1;
             c.local = line(20) == "KB";
             if (!c.local) c.speed = TrimBlanks(line(20));

@@ -297,7 +297,8 @@ TEST_F(SessionTest, GameLinesOfTheConfiguration) {
         const char* startDay;
         int16_t extraDaysRead, startDayRead;
     } cases[] = {{"2", "0", 2, 31},  {" 3", "-4", 3, 31}, {"1", "32", 1, 31},
-                 {"0", "1", 0, 1},   {"31", "31", 31, 31}, {"-1", "15", -1, 15}};
+                 {"0", "1", 0, 1},   {"31", "31", 31, 31}, {"-1", "15", -1, 15},
+                 {"2.6", "20.5", 3, 20}, {"1.5", "21.5", 2, 22}};  // rounded, halves to even
     for (const auto& c : cases) {
         ResetSession();
         dir.WriteConfig({{12, c.extraDays}, {13, c.startDay}});
