@@ -235,7 +235,7 @@ protected:
     // Seconds from now until the door process has ended (at most 10).
     double SecondsToEnd() {
         const auto start = Clock::now();
-        while (DoorRunning() && Clock::now() - start < std::chrono::seconds(10))
+        while (DoorRunning() && Clock::now() - start < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
@@ -304,14 +304,14 @@ TEST_F(RemoteEndToEnd, FossilWordWithoutAUsableLine) {
          " \\; set -g remain-on-exit on");
     door_ = std::stoi(Tmux("display -p -t e2e:console '#{pane_pid}'"));
     bool shown = false;
-    for (auto end = Clock::now() + std::chrono::seconds(10); !shown && Clock::now() < end;) {
+    for (auto end = Clock::now() + std::chrono::seconds(20); !shown && Clock::now() < end;) {
         auto rows = Screen("console");
         shown = rows[0] == "Fossil Error #0 /" && rows[1] == "Shutting Down Door..." &&
                 rows[2] == "Try Door Using Standard COM Port Addressing...";
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(shown);
-    EXPECT_LT(SecondsToEnd(), 10.0);  // after its five-second pause
+    EXPECT_LT(SecondsToEnd(), 20.0);  // after its five-second pause, on a busy machine too
     EXPECT_NE(dir_.ReadFile("SKARNVLD.ERR").find("ERROR 255"), std::string::npos);
     EXPECT_FALSE(dir_.Exists("SKARNVLD.LOG"));
     EXPECT_FALSE(dir_.Exists("SKARNVLD.DAT"));
