@@ -136,7 +136,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
     // but the sysop's function keys among them still count.
     for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) {
         if (!IsExtended(key)) continue;
-        char scan = key[1];
+        char scan = static_cast<char>(std::toupper(static_cast<unsigned char>(key[1])));
         if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
     }
 

@@ -81,6 +81,7 @@ void ShowMessage(int16_t n, Flag clear) {
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
         std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare()); });
+        Session.ShareRetries = 0;
         message = LibraryMessage(library, n);
     } catch (const LibraryFault& fault) {
         LibraryFailure(fault.what, 62);
@@ -140,6 +141,8 @@ void ShowHelp(int16_t colour) {
     Session.TableShown = False;
     ShowMessage(18, True);
     auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare()); });
+    // The file is closed already; a page left with "A" must not carry its retries over.
+    Session.ShareRetries = 0;
     int counter = 0;
     int column = 1;
     for (std::string& line : lines) {
@@ -162,7 +165,6 @@ void ShowHelp(int16_t colour) {
     ShowMessage(20, False);
     InputKey(1);
     ClearLines(23, 26, 23);
-    Session.ShareRetries = 0;
 }
 
 void TitleScreen() {
@@ -174,6 +176,7 @@ void TitleScreen() {
     if (!platform::FileExists(name)) return;
     SetColor(16, -1);
     std::string text = Trapped([&] { return platform::ReadFileBytes(name, ReadShare()); });
+    Session.ShareRetries = 0;  // closed already, and "S" returns early
     if (!text.empty()) text.pop_back();  // the last byte is never shown
     if (size_t at = text.find("\x1b[2J"); at != std::string::npos) text.erase(at, 4);
     size_t piece = text.size() / 23;
@@ -197,7 +200,6 @@ void TitleScreen() {
         console.Feed(part);
         if (Session.LocalMode == False) SendToCaller(part);
     }
-    Session.ShareRetries = 0;
     Pause(5, True);
     BlindsWipe();
 }

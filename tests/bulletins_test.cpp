@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/bulletins.h"
+#include "game/scoreboard.h"
 #include "tests/standings_fixture.h"
 
 namespace {
@@ -110,6 +111,13 @@ TEST_F(BulletinTest, TheTenBestOfTwelve) {
                                     row.substr(60))
             << i;
     }
+
+    // The score board still shows all twelve: the last two on its second page.
+    script.Console("c");
+    EXPECT_THROW(ShowScoreBoard(False), fake::ScriptExhausted);
+    EXPECT_EQ(Row(10).substr(1, 13), "11. Player 4 ");
+    EXPECT_EQ(Row(11).substr(1, 13), "12. Player 2 ");
+    EXPECT_EQ(Row(12), "");
 }
 
 TEST_F(BulletinTest, AnEmptyPathSuppressesBoth) {

@@ -59,6 +59,9 @@ TEST_F(ErrorTrapTest, RetriesCountPerOperation) {
 TEST_F(ErrorTrapTest, ReportRunsOnce) {
     EXPECT_THROW(FatalReport(76), ProgramEnd);
     EXPECT_EQ(Row(21), "Path Not Found");
+    EXPECT_EQ(Row(22), "Please notify SYSOP of program failure in The Skarnvolden Card Game");
+    EXPECT_EQ(Cell(21, 1).attr, 0x0F);
+    EXPECT_EQ(Cell(22, 1).attr, 0x0F);
     EXPECT_THROW(FatalReport(53), ProgramEnd);
     EXPECT_EQ(Row(21), "Path Not Found");
     EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR").find("ERROR 53"), std::string::npos);

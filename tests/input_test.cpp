@@ -92,6 +92,46 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
     }
 }
 
+TEST_F(InputTest, EveryKeyRestartsTheFiveMinutes) {
+    for (char k : std::string("12\r")) script.Caller(std::string(1, k), 200);
+    Session.OutputText.clear();
+    InputField(5, 10, 15, 0, 4, 3, 0);
+    EXPECT_EQ(Session.LastKey, "12");
+    EXPECT_EQ(Session.ExitReason, 0);
+}
+
+TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
+    struct Case {
+        std::string early;  // a console key waiting before the question
+        int32_t allowedChange;
+    } cases[] = {
+        {"q", 0},
+        {std::string("\0<", 2), -60},  // F2 still takes a minute
+        {std::string("\0%", 2), 0},    // Alt-K is not among them
+    };
+    for (const auto& c : cases) {
+        script.Console(c.early);
+        clock.Wait(0, {1000});  // the key is now pending
+        script.Caller("y");
+        int32_t allowed = Session.SecondsAllowed;
+        Flag marker = Session.KeyboardMarker;
+        InputKey(0);
+        EXPECT_EQ(Session.LastKey, "y") << c.early;
+        EXPECT_EQ(Session.SecondsAllowed - allowed, c.allowedChange) << c.early;
+        EXPECT_EQ(Session.KeyboardMarker, marker) << c.early;
+    }
+    // Bytes a caller sent before the question are answers to it.
+    script.Caller("n");
+    clock.Wait(0, {1000});
+    InputKey(0);
+    EXPECT_EQ(Session.LastKey, "n");
+    // The scan character is taken upper-cased here too.
+    script.Console(std::string("\0d", 2));
+    clock.Wait(0, {1000});
+    EXPECT_THROW(InputKey(0), ProgramEnd);
+    EXPECT_EQ(Session.ExitReason, 10);
+}
+
 TEST_F(InputTest, LocalSessionsNeverTimeOut) {
     Session.LocalMode = True;
     Session.EndTime = Session.StartTime + 20000;
@@ -130,6 +170,8 @@ TEST_F(InputTest, ForcedReturnLogsAndEnds) {
     EXPECT_THROW(InputKey(0), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 10);
     EXPECT_EQ(Row(12), std::string(23, ' ') + "* Sysop Forcing You Back To BBS *");
+    for (auto [col, attr] : {std::pair{24, 0x0E}, {26, 0x0F}, {54, 0x0F}, {56, 0x0E}})
+        EXPECT_EQ(Cell(12, col).attr, attr) << col;
     EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find("OUT: 16:42 Forced Off By Sysop\r\n"), std::string::npos);
 }
 

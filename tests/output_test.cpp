@@ -41,17 +41,25 @@ TEST_F(OutputTest, NormalIntensityForegroundResendsTheBackground) {
 }
 
 TEST_F(OutputTest, ClearSendsBackgroundFirstAndKeepsTheStatusRows) {
+    // A monochrome console clears as well, in its reduced colours.
+    struct Case {
+        int16_t consoleType;
+        uint8_t clearedAttr;
+    } cases[] = {{1, 0x1B}, {2, 0x00}};
     auto& console = platform::Host().console;
-    console.Put(24, 5, {'S', 0x70});
-    console.Put(10, 5, {'X', 7});
-    SetColor(11, 1);
-    Sent();
-    SetColor(16, -1);
-    EXPECT_EQ(Sent(), "\x1b[44m\x1b[2J");
-    EXPECT_EQ(Session.CurrentForeground, 11);
-    EXPECT_EQ(console.Read(10, 5).ch, ' ');
-    EXPECT_EQ(console.Read(10, 5).attr, 0x1B);
-    EXPECT_EQ(console.Read(24, 5).ch, 'S');
+    for (const auto& c : cases) {
+        Session.ConsoleType = c.consoleType;
+        console.Put(24, 5, {'S', 0x70});
+        console.Put(10, 5, {'X', 7});
+        SetColor(11, 1);
+        Sent();
+        SetColor(16, -1);
+        EXPECT_EQ(Sent(), "\x1b[44m\x1b[2J") << c.consoleType;
+        EXPECT_EQ(Session.CurrentForeground, 11);
+        EXPECT_EQ(console.Read(10, 5).ch, ' ') << c.consoleType;
+        EXPECT_EQ(console.Read(10, 5).attr, c.clearedAttr) << c.consoleType;
+        EXPECT_EQ(console.Read(24, 5).ch, 'S');
+    }
 }
 
 TEST_F(OutputTest, MonoReducesColoursForTheCaller) {

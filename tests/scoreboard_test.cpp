@@ -169,6 +169,17 @@ TEST_F(ScoreBoardTest, TheEleventhPlayerStandsAloneOnTheNextPage) {
     EXPECT_EQ(Row(21), "");
 }
 
+TEST_F(ScoreBoardTest, ANewPageIsClearedOnABlackBackground) {
+    SetColor(7, 1);  // a blue background left by an earlier screen
+    WritePlayers(Players(11));
+    ShowUntilWait();
+    EXPECT_EQ(Cell(15, 40).attr / 16, 1);  // the board was drawn over it
+    script.Console("c");
+    ShowUntilWait();
+    for (int row = 11; row <= 19; ++row) EXPECT_EQ(Cell(row, 40).attr / 16, 0) << row;
+    EXPECT_EQ(Cell(9, 2).attr / 16, 1);  // the header is not redrawn
+}
+
 TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
     struct Case {
         const char* key;

@@ -45,6 +45,12 @@ TEST_F(TextLibraryTest, CommandsBecomeColoursPositionsAndBlankRuns) {
     EXPECT_EQ(Cell(1, 1).attr, 0x00);
     EXPECT_EQ(Cell(1, 2).attr, 0x0E);
     EXPECT_EQ(Row(5), std::string(9, ' ') + "C   DXE  Olaf");
+    // Only colours read "0" as 0: a move right by the byte "0" is 48 columns.
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{4, "\x1bJ0|"}}));
+    platform::Host().console.Locate(6, 1);
+    ShowMessage(4, False);
+    EXPECT_EQ(Sent(), "\x1b[48C|");
+    EXPECT_EQ(Cell(6, 49).ch, '|');
 }
 
 TEST_F(TextLibraryTest, EveryInstalledMessageExists) {
@@ -111,6 +117,42 @@ TEST_F(TextLibraryTest, TitleScreenSendsAllButTheLastByteOnce) {
     std::remove("SKARNVLD.ASC");
     TitleScreen();
     EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(TextLibraryTest, TitleScreenSkippedWithSAfterItsFirstPiece) {
+    std::string body;
+    for (int i = 0; i < 100; ++i) body += static_cast<char>('A' + i % 26);
+    dir.WriteFile("SKARNVLD.ANS", body);  // 99 shown: 23 pieces of 4, then 7
+    script.Caller("s");
+    clock.Wait(0, {1000});  // waiting before the screen starts
+    double before = clock.Now();
+    TitleScreen();
+    EXPECT_EQ(Sent(), "\x1b[2JABCD");
+    EXPECT_EQ(Row(1), "ABCD");  // no wipe
+    EXPECT_EQ(clock.Now(), before);  // no pause
+}
+
+TEST_F(TextLibraryTest, SharedReadsLeaveTheRetryCountAtZero) {
+    Session.MultiNode = True;
+    struct Case {
+        const char* what;
+        void (*show)();
+        const char* key;
+    } cases[] = {
+        {"message", [] { ShowMessage(1, False); }, ""},
+        {"instructions left with A", [] { ShowHelp(15); }, "a"},
+        {"title skipped with S", [] { TitleScreen(); }, "s"},
+    };
+    for (const auto& c : cases) {
+        Session.ShareRetries = 7;  // what an earlier operation's waits left
+        if (*c.key) {
+            script.Caller(c.key);
+            clock.Wait(0, {1000});  // already waiting: the title screen reads without a wait
+        }
+        c.show();
+        EXPECT_EQ(Session.ShareRetries, 0) << c.what;
+        EXPECT_TRUE(script.Empty()) << c.what;
+    }
 }
 
 TEST_F(TextLibraryTest, BlindsWipeScrollsTheBandsApart) {
