@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,26 @@ PlayerRecord FromForm(const PlayerRecord& old, const Texts& shown, const Texts& 
 
 std::string PlayerFileName() { return Session.BaseName + ".DAT"; }
 
+// Record `number` as the file holds it now (other nodes may have played
+// since the list was read); nothing when the file no longer reaches it.
+std::optional<PlayerRecord> ReadPlayerAt(int32_t number) {
+    using platform::RecordFile;
+    const platform::Share share = Session.MultiNode ? platform::Share::Shared : platform::Share::Exclusive;
+    const auto at = static_cast<uint64_t>(number);
+    auto read = Trapped([&]() -> std::optional<PlayerRecord> {
+        RecordFile guard(Session.BaseName + ".CHP", championlayout::Size, RecordFile::Mode::ReadWrite, share);
+        if (!platform::FileExists(PlayerFileName())) return std::nullopt;
+        RecordFile file(PlayerFileName(), playerlayout::Size, RecordFile::Mode::Read, share);
+        if (file.Count() < at) return std::nullopt;
+        PlayerRecord record = DecodePlayerRecord(file.Read(at));
+        file.Close();
+        guard.Close();
+        return record;
+    });
+    Session.ShareRetries = 0;
+    return read;
+}
+
 // Writes the edited record over record `number` the way every node uses the
 // player file: with the champion file open, both only for this one write.
 // False when that record is no longer the one the form opened (the month
@@ -156,6 +177,8 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
     field[2] = std::to_string(old.MonthlyScore / MoneyPerPoint);
     field[3] = std::to_string(old.DaysPlayed);
     field[4] = std::to_string(old.ExtraDaysToday);
+    // Only trailing blanks go: a leading one is a day of the day map, and
+    // dropping it would move every later day one place on saving.
     field[5] = TrimTrailing(old.LastPlayed);
     field[6] = TrimTrailing(old.DayMap);
     for (int n = 1; n <= FieldCount; ++n) {
@@ -244,7 +267,8 @@ void RunEditor() {
                 else ++row;
                 mark(Marked);
             } else if (key == KeyEnter) {
-                EditRecord(chosen, players[static_cast<size_t>(chosen - 1)]);
+                // A record gone meanwhile: the list is read again.
+                if (auto record = ReadPlayerAt(chosen)) EditRecord(chosen, *record);
                 opened = true;
             } else if (key == KeyEscape) {
                 ConsoleClear(Plain);

@@ -49,10 +49,17 @@ void ConsoleMessage(int16_t n) {
         char command = message[i + 1];
         auto arg = [&](size_t k) { return static_cast<uint8_t>(message[i + 1 + k]); };
         if ((command == 'F' || command == 'B' || command == 'J') && i + 2 < message.size()) {
+            // As the door's colours: "0" is black (a move right takes its
+            // byte as it is), 16 clears the window, other codes change nothing.
             int value = arg(1) == '0' ? 0 : arg(1);
-            if (command == 'F') console.SetForeground(value & 15);
-            else if (command == 'B') console.SetBackground(value & 15);
-            else console.Write(std::string(static_cast<size_t>(value), ' '));
+            if (command == 'F') {
+                if (value == 16) console.ClearWindow();
+                else console.SetForeground(value);
+            } else if (command == 'B') {
+                if (value <= 7) console.SetBackground(value);
+            } else {
+                console.Write(std::string(arg(1), ' '));
+            }
             i += 3;
         } else if (command == 'P' && i + 3 < message.size()) {
             console.Locate(arg(1), arg(2));

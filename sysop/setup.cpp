@@ -181,6 +181,8 @@ void Load(const std::string& name, Texts& field) {
     lines.resize(std::max<size_t>(lines.size(), FieldCount));
     for (int n = 1; n <= FieldCount; ++n)
         field[static_cast<size_t>(n)] = lines[static_cast<size_t>(Fields[static_cast<size_t>(n)].line - 1)];
+    // Blanks around LOG are ignored, as the door ignores them: otherwise
+    // saving the file unchanged would turn the log off.
     field[5] = UpperCase(TrimBlanks(field[5])) == "LOG" ? "Y" : "N";
 }
 
@@ -256,8 +258,9 @@ int FinishField(Texts& field, int n) {
             }
         }
     }
-    if (Fields[static_cast<size_t>(n)].upper) text = UpperCase(text);
     if (n == 9) {
+        // The second bulletin takes the first one's text as typed; it is
+        // upper-cased when its own field is left.
         size_t dot = text.find('.');
         if (dot != std::string::npos && TrimBlanks(field[10]).empty()) {
             field[10] = text.substr(0, dot + 1);
@@ -265,6 +268,7 @@ int FinishField(Texts& field, int n) {
             start = static_cast<int>(dot) + 2;
         }
     }
+    if (Fields[static_cast<size_t>(n)].upper) text = UpperCase(text);
     return start;
 }
 
@@ -293,7 +297,10 @@ void RunSetup(const std::string& commandTail) {
     }
 
     int n = 1;
-    int bulletinStart = 0;  // where the second bulletin's edit starts, when pre-filled
+    // Where the second bulletin's edit starts when it has just been pre-filled.
+    // Only that edit: after Up, or ESC and back, the next edit is of another
+    // field (or the first bulletin again) and starts at its beginning.
+    int bulletinStart = 0;
     for (;;) {
         const FormField& f = Fields[static_cast<size_t>(n)];
         ClearHelp();

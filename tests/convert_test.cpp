@@ -2,6 +2,9 @@
 // its two refusals, and the built program.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 
@@ -105,6 +108,29 @@ TEST_F(ConvertTest, FindsFilesWhateverTheirCase) {
     std::remove("SKARNVLD.OLD");
     dir.WriteFile("skarnvld.old", "kept");
     EXPECT_NE(Run().find("SKARNVLD.OLD already exists."), std::string::npos);
+}
+
+// A new file that cannot be written (here: past a file-size limit, which
+// holds for every user) ends the run with exit code 1 and an error report;
+// the old data stays under the .OLD name and no part record is left.
+TEST_F(ConvertTest, FailedWriteIsReported) {
+    const std::string old(88, 'q');
+    dir.WriteFile("SKARNVLD.CHP", old);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 50;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::ostringstream console, errors;
+    int code = RunConverter(console, errors, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(console.str(), Title + "Renaming SKARNVLD.CHP to SKARNVLD.OLD\n\nUpdating SKARNVLD.CHP v4.0 to v4.1\n\n");
+    EXPECT_NE(errors.str().find("SKARNVLD.CHP"), std::string::npos);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.OLD"), old);
+    EXPECT_FALSE(dir.Exists("SKARNVLD.CHP"));
 }
 
 TEST_F(ConvertTest, ClearsAConsoleInGreyOnBlack) {

@@ -8,6 +8,7 @@
 
 #include "door/session.h"
 #include "game/player_record.h"
+#include "sysop/screen.h"
 #include "tests/harness.h"
 
 namespace {
@@ -225,6 +226,61 @@ TEST_F(EditorTest, GivingAPlayerADayBack) {
     Run("EDIT");
     PlayerRecord expected = Player("BJORN", 300, 2, 0, "12-22-2026", std::string(20, 'O') + "XXO" + std::string(8, 'O'));
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), FileOf({Player("ANNA", 10), expected, Player("CARL", 20)}));
+}
+
+TEST_F(EditorTest, FormOpensTheRecordAsTheFileHoldsItNow) {
+    // Another node writes the file while the list is shown; Enter reads the
+    // record again.
+    struct Case {
+        const char* what;
+        std::vector<PlayerRecord> meanwhile;
+        std::vector<std::string> keys;  // after Down and Enter
+    } cases[] = {
+        {"played since", {Player("ANNA"), Player("BJORN", 500, 4)}, {Esc, Esc, Esc}},  // saved unchanged, then leave
+        {"record gone", {Player("ANNA")}, {Esc}},  // back at the list, which ESC leaves
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        WritePlayers({Player("ANNA"), Player("BJORN", 300, 3)});
+        WatchedKeyboard watched(keyboard);
+        platform::Host().keyboard = &watched;
+        watched.onKey = [&](int taken) {
+            if (taken == 2) WritePlayers(c.meanwhile);
+        };
+        Keys({Down, Enter});
+        Keys(c.keys);
+        Run("EDIT");
+        platform::Host().keyboard = &keyboard;
+        EXPECT_TRUE(script.Empty()) << c.what;
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), FileOf(c.meanwhile)) << c.what;
+    }
+}
+
+TEST_F(EditorTest, MessagesOnTheConsole) {
+    // Colours as the door takes them, a move right of 48 (its byte is "0")
+    // drawn as blanks, and the clear code.
+    struct Case {
+        const char* what;
+        std::string message;
+        std::string row1, row5;  // trailing blanks trimmed
+        int col, attr;           // one cell of row 5
+    } cases[] = {
+        {"position and colours", "\x1bP\x05\x03\x1b" "F\x0e\x1b" "B\x01" "AB", "", "  AB", 3, 0x1E},
+        {"black by \"0\"", "\x1bP\x05\x01\x1b" "F0\x1b" "B\x07X", "", "X", 1, 0x70},
+        {"background beyond 7 ignored", "\x1bP\x05\x01\x1b" "B\x09X", "", "X", 1, 0x07},
+        {"move right", "\x1bP\x05\x01\x1b" "B\x02\x1bJ0X", "", std::string(48, ' ') + "X", 48, 0x27},
+        {"clear", "\x1bP\x05\x01OLD\x1b" "F\x10NEW", "NEW", "", 1, 0x07},
+        {"other command", "\x1bP\x05\x01\x1bQ@", "", "Q@", 2, 0x07},
+    };
+    Session.BaseName = "SKARNVLD";
+    for (const auto& c : cases) {
+        platform::Host().console = platform::Console();
+        dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{25, c.message}}));
+        ConsoleMessage(25);
+        EXPECT_EQ(Row(1), c.row1) << c.what;
+        EXPECT_EQ(Row(5), c.row5) << c.what;
+        EXPECT_EQ(Cell(5, c.col).attr, c.attr) << c.what;
+    }
 }
 
 TEST_F(EditorTest, NoSaveIntoAPlayerFileThatHasChanged) {

@@ -440,12 +440,18 @@ TEST_F(RecordsTest, ReturningCaller) {
     const Case cases[] = {
         {"already played today", "12-23-2026", Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20, 23})),
          Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20, 23})), false, 21, 8},
+        // The date alone says so, even with today not marked in the map.
+        {"played today, map unmarked", "12-23-2026", Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20})),
+         Record("Erik the Red", 40, 2, 1, "12-23-2026", Map({20})), false, 22, 8},
         // Day 12 played ahead on the 10th: the 12th brings no fresh day and
         // leaves the 10th's date and extra-day count alone.
         {"reaching a day played ahead", "12-12-2026", Record("Erik the Red", 40, 2, 1, "12-10-2026", Map({10, 12})),
          Record("Erik the Red", 40, 2, 1, "12-10-2026", Map({10, 12})), false, 10, 19},
         {"first play of a new day", "12-23-2026", Record("Erik the Red", 40, 3, 2, "12-20-2026", Map({18, 19, 20})),
          Record("Erik the Red", 40, 4, 0, "12-23-2026", Map({18, 19, 20, 23})), true, 19, 8},
+        // Days ahead end with the month, not with the 31 places of the map.
+        {"a 28-day month", "02-10-2026", Record("Erik the Red", 40, 1, 0, "02-03-2026", Map({3})),
+         Record("Erik the Red", 40, 2, 0, "02-10-2026", Map({3, 10})), true, 8, 18},
     };
     for (const Case& c : cases) {
         SetDate(c.date);

@@ -65,6 +65,43 @@ TEST_F(SetupTest, NewFileSavedWithoutTyping) {
     EXPECT_EQ(Cell(1, 3).attr, 7);
 }
 
+// Passes waits on, and keeps rows 18 and 19 as they are when a pause of
+// three seconds begins.
+class WatchedClock : public platform::Clock {
+public:
+    explicit WatchedClock(platform::Clock& inner) : inner_(inner) {}
+    double Now() override { return inner_.Now(); }
+    std::string Date() override { return inner_.Date(); }
+    void Wait(double seconds, const std::vector<int>& fds) override {
+        if (seconds > 2.9 && seconds <= 3.0) {
+            const auto& console = platform::Host().console;
+            seen.push_back({console.RowText(18), console.RowText(19)});
+        }
+        inner_.Wait(seconds, fds);
+    }
+    std::vector<std::pair<std::string, std::string>> seen;
+
+private:
+    platform::Clock& inner_;
+};
+
+TEST_F(SetupTest, NotesWhilePausing) {
+    std::remove("SKARNVLD.CFG");
+    WatchedClock watched(clock);
+    platform::Host().clock = &watched;
+    script.Console(Esc, 5);  // after the "not found" pause has run out
+    Keys({"y"});
+    Run("SETUP");
+    platform::Host().clock = &clock;
+    ASSERT_EQ(watched.seen.size(), 2u);
+    // Columns 3 on (the help frame is in columns 2 and 79).
+    EXPECT_EQ(watched.seen[0].first.substr(2, 61), std::string(14, ' ') + "Configuration File Not Found, Editing New File" + " ");
+    const std::string note = "Writing SKARNVLD.CFG configuration file for The Skarnvolden Card Game...";  // 72 characters
+    EXPECT_EQ(watched.seen[1].first.substr(2, 75), " " + note + "  ");  // from column 40 - 36
+    EXPECT_EQ(watched.seen[1].second.substr(2, 52), std::string(23, ' ') + "Configuration file written." + "  ");
+    EXPECT_TRUE(dir.Exists("SKARNVLD.CFG"));
+}
+
 TEST_F(SetupTest, EveryFieldLandsOnItsLine) {
     std::remove("SKARNVLD.CFG");
     Type(" ");
@@ -85,7 +122,7 @@ TEST_F(SetupTest, LoadedFileFillsTheForm) {
     struct Case {
         const char* logLine;
         char shown;
-    } cases[] = {{"log", 'Y'}, {"LOG", 'Y'}, {"NOLOG", 'N'}, {"", 'N'}, {"Y", 'N'}};
+    } cases[] = {{"log", 'Y'}, {"LOG", 'Y'}, {" Log ", 'Y'}, {"NOLOG", 'N'}, {"", 'N'}, {"Y", 'N'}, {"LOGS", 'N'}};
     for (const auto& c : cases) {
         ResetSession();
         platform::Host().console = platform::Console();
@@ -174,7 +211,8 @@ TEST_F(SetupTest, FirstBulletinPrefillsTheSecond) {
     Keys({"c:\\bbs\\bull.asc", Enter});
     EXPECT_THROW(Run("SETUP"), fake::ScriptExhausted);
     EXPECT_EQ(RowFrom(7, 32, 15), "C:\\BBS\\BULL.ASC");
-    EXPECT_EQ(RowFrom(8, 32, 13), "C:\\BBS\\BULL. ");
+    // Taken before the first is upper-cased; the second is upper-cased when left.
+    EXPECT_EQ(RowFrom(8, 32, 13), "c:\\bbs\\bull. ");
     EXPECT_EQ(platform::Host().console.CursorRow(), 8);
     EXPECT_EQ(platform::Host().console.CursorCol(), 44);
 }
