@@ -41,11 +41,6 @@ constexpr std::array<FormField, FieldCount + 1> Fields{{
     {12, 34, 31, FieldAny},    // day map
 }};
 
-struct HelpLine {
-    int row, col;
-    const char* text;
-};
-
 const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
     {},
     {

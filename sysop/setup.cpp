@@ -45,11 +45,6 @@ constexpr std::array<FormField, FieldCount + 1> Fields{{
     {11, 22, 50, 11, false}, // comment line
 }};
 
-struct HelpLine {
-    int row, col;
-    const char* text;
-};
-
 const std::vector<HelpLine> BulletinHelp = {
     {16, 12, "This game creates ANSI (Color) and ASCII (Mono) Bulletins."},
     {18, 18, "Enter Drive, Path and Name for each bulletin."},

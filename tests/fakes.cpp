@@ -115,3 +115,15 @@ std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& message
     }
     return index + bodies;
 }
+
+std::string DoorSys(const std::vector<std::pair<int, std::string>>& lines) {
+    std::vector<std::string> text(52);
+    for (const auto& [number, value] : lines) text[static_cast<size_t>(number - 1)] = value;
+    std::string out;
+    for (const auto& line : text) out += line + "\r\n";
+    return out;
+}
+
+std::string CallerDoorSys(const std::string& name, int minutes) {
+    return DoorSys({{1, "COM1:"}, {2, "38400"}, {10, name}, {19, std::to_string(minutes)}, {20, "GR"}});
+}

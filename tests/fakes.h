@@ -121,5 +121,10 @@ private:
     std::string previous_;
 };
 
+// A DOOR.SYS of 52 lines holding these lines (number -> text), the rest empty.
+std::string DoorSys(const std::vector<std::pair<int, std::string>>& lines);
+// A remote caller's DOOR.SYS: COM1, 38400 baud, colour, the name and minutes.
+std::string CallerDoorSys(const std::string& name, int minutes);
+
 // A text library file holding just these messages (number -> bytes).
 std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& messages);

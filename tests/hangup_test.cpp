@@ -33,20 +33,11 @@ private:
     double droppedAt_ = -1;
 };
 
-std::string DoorSys() {
-    std::string text;
-    for (int n = 1; n <= 52; ++n) {
-        const char* value = n == 1 ? "COM1:" : n == 2 ? "38400" : n == 10 ? "Sigrid Storm" : n == 19 ? "60" : n == 20 ? "GR" : "";
-        text += std::string(value) + "\r\n";
-    }
-    return text;
-}
-
 class HangUpTest : public DoorTest {
 protected:
     HangUpTest() {
         dir.WriteConfig({{5, "DOOR.SYS"}, {6, ""}, {7, "LOG"}, {12, "2"}, {13, "1"}});
-        dir.WriteFile("DOOR.SYS", DoorSys());
+        dir.WriteFile("DOOR.SYS", CallerDoorSys("Sigrid Storm", 60));
         platform::Host().line = &dropping;
     }
     // Past the start-up and title, the menu's "1", then keys that answer

@@ -23,20 +23,11 @@ public:
     size_t sent = 0, largest = 0;
 };
 
-std::string DoorSys() {
-    std::string text;
-    for (int n = 1; n <= 52; ++n) {
-        const char* value = n == 1 ? "COM1:" : n == 2 ? "38400" : n == 10 ? "Loki Trickster" : n == 19 ? "60" : n == 20 ? "GR" : "";
-        text += std::string(value) + "\r\n";
-    }
-    return text;
-}
-
 class HostileTest : public DoorTest {
 protected:
     HostileTest() {
         dir.WriteConfig({{5, "DOOR.SYS"}, {6, ""}, {7, "LOG"}});
-        dir.WriteFile("DOOR.SYS", DoorSys());
+        dir.WriteFile("DOOR.SYS", CallerDoorSys("Loki Trickster", 60));
         platform::Host().line = &counting;
     }
     // Runs sessions until the caller has sent all of its bytes.

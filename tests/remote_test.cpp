@@ -321,16 +321,7 @@ TEST(SerialPorts, TheConsoleTellsTheCallersLineApart) {
 }
 
 // Whole remote sessions on the fake line.
-std::string DoorSys(const std::map<int, std::string>& lines) {
-    std::string text;
-    for (int n = 1; n <= 52; ++n) {
-        auto it = lines.find(n);
-        text += (it == lines.end() ? "" : it->second) + "\r\n";
-    }
-    return text;
-}
-
-const std::map<int, std::string> RemoteCaller = {
+const std::vector<std::pair<int, std::string>> RemoteCaller = {
     {1, "COM1:"}, {2, "38400"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}};
 
 class RemoteTest : public DoorTest {
@@ -448,7 +439,7 @@ TEST_F(RemoteTest, StartUpQuestionsAnsweredByTheCaller) {
         AttachLine();
         dir.WriteConfig({{2, c.lateOnAMultiNodeBoard ? "Y" : "N"}});
         auto lines = RemoteCaller;
-        lines[20] = c.graphics;
+        lines.push_back({20, c.graphics});  // later lines win
         dir.WriteFile("DOOR.SYS", DoorSys(lines));
         if (c.lateOnAMultiNodeBoard) clock.Set(23 * 3600 + 30 * 60);
         else clock.Set(16 * 3600 + 42 * 60);

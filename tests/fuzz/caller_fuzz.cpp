@@ -10,12 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool prepared = [] {
-        std::string doorSys;
-        for (int n = 1; n <= 52; ++n) {
-            const char* value = n == 1 ? "COM1:" : n == 2 ? "38400" : n == 10 ? "Fuzzy Caller" : n == 19 ? "60" : n == 20 ? "GR" : "";
-            doorSys += std::string(value) + "\r\n";
-        }
-        FuzzDirectory().WriteFile("DOOR.SYS", doorSys);
+        FuzzDirectory().WriteFile("DOOR.SYS", CallerDoorSys("Fuzzy Caller", 60));
         std::string config = FuzzDirectory().ReadFile("SKARNVLD.CFG");
         // Line 5 names the drop file, line 6 its directory: the game directory.
         size_t at = 0;
