@@ -32,6 +32,6 @@ build() {
 # The same tree built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZED="$ROOT/build-sanitize"
 build_sanitized() {
-    cmake -S "$ROOT" -B "$SANITIZED" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKARNVLD_SANITIZE=ON >/dev/null
+    cmake -S "$ROOT" -B "$SANITIZED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNVLD_SANITIZE=ON >/dev/null
     cmake --build "$SANITIZED" -j"$(nproc)"
 }
