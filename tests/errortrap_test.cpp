@@ -14,12 +14,9 @@ namespace {
 class ErrorTrapTest : public DoorTest {
 protected:
     ErrorTrapTest() {
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
-        Session.LocalMode = True;
+        Started();
         Session.LogSetting = "LOG";
         Session.SignOnLine = "IN: NODE TWO";
-        platform::Host().console.SetWindow(1, 23);
     }
 };
 

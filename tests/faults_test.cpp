@@ -53,15 +53,12 @@ struct Case {
 class FaultTest : public DoorTest {
 protected:
     FaultTest() {
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
-        Session.LocalMode = True;
+        Started();
         Session.LogSetting = "LOG";
         Session.SignOnLine = "IN: ERIK 16:42 12-23-2026 Local Color";
         Session.CallerName = "NEWCOMER";
         Session.AnsiBulletinPath = "SKSCORES.ANS";
         Session.AsciiBulletinPath = "SKSCORES.ASC";
-        platform::Host().console.SetWindow(1, 23);
         dir.WriteFile("SKARNVLD.LOG", std::string(58, '=') + "\r\nIN: OLD\r\nOUT: 10:00 Normal Exit\r\n");
         dir.WriteFile("SKARNVLD.DAT", PlayerBytes("ERIK", 500) + PlayerBytes("GUNNHILD", 700) + PlayerBytes("OLAF", 300));
         dir.WriteFile("SKARNVLD.CHP", ChampionBytes("12-01-2026"));
