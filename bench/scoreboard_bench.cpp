@@ -9,6 +9,7 @@
 
 #include "door/session.h"
 #include "game/bulletins.h"
+#include "game/entry.h"
 #include "game/records.h"
 #include "game/scoreboard.h"
 #include "tests/fakes.h"
@@ -54,8 +55,7 @@ public:
         host.keyboard = &keyboard;
         host.line = nullptr;
         host.renderer = nullptr;
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
+        SetGameIdentity();
         Session.LocalMode = True;
         Session.DisplayMode = 1;
         Session.SessionPhase = 2;

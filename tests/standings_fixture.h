@@ -36,16 +36,9 @@ class StandingsTest : public DoorTest {
 protected:
     StandingsTest() {
         ResetRecords();
-        Session.GameTitle = "The Skarnvolden Card Game";
-        Session.BaseName = "SKARNVLD";
-        Session.LocalMode = True;
-        Session.DisplayMode = 1;
-        Session.SessionPhase = 2;
-        Session.StartTime = TimeOfDaySeconds();
-        Session.EndTime = Session.StartTime + 3600;
+        Started();
         Session.AnsiBulletinPath = "SKSCORES.ANS";
         Session.AsciiBulletinPath = "SKSCORES.ASC";
-        platform::Host().console.SetWindow(1, 23);
         WriteChampion(NewChampion());
         Champion = NewChampion();
     }
