@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
-#include "game/closing.h"
 #include "platform/host.h"
 
 namespace {
@@ -71,7 +71,7 @@ void CheckTime(int16_t force, int16_t quiet) {
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == 2) {
         Session.ExitReason = 9;
         ShowMessage(23, True);
-        CloseGame();
+        CloseSession();
     }
     if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
     Session.ShownMinutes = Session.MinutesLeft;

@@ -6,11 +6,10 @@
 
 #include "door/errortrap.h"
 #include "door/guard.h"
+#include "door/hooks.h"
 #include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
-#include "game/closing.h"
-#include "game/warning.h"
 #include "platform/host.h"
 
 namespace {
@@ -70,7 +69,7 @@ void TimeOut() {
     Session.OutputText = " minutes! ";
     DoorPrintHere(15, -1);
     Session.ExitReason = 7;
-    CloseGame();
+    CloseSession();
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         CheckTime(0, 0);
         if (Session.WarningDue) {
             int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
-            ShowTimeWarning();
+            DrawTimeWarning();
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
             DoorPrintHere(fgSaved, bgSaved);

@@ -5,10 +5,10 @@
 
 #include "door/config.h"
 #include "door/errortrap.h"
+#include "door/hooks.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
-#include "game/closing.h"
 #include "platform/host.h"
 #include "platform/serial.h"
 
@@ -91,7 +91,7 @@ void CheckCarrier() {
     platform::Host().console.SetWindow(1, 25);
     ShowMessage(21, True);
     Session.ExitReason = 8;
-    CloseGame();
+    CloseSession();
 }
 
 void CloseLine() {

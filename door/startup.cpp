@@ -4,15 +4,14 @@
 #include "door/dropfile.h"
 #include "door/errortrap.h"
 #include "door/guard.h"
+#include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
-#include "game/closing.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "sysop/tools.h"
 
 namespace {
 
@@ -33,18 +32,18 @@ void ReadSetup() {
     std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
     if (!platform::FileExists(Session.ConfigPath)) {
         Session.ErrorStage = 1;
-        RunSetup(Session.CommandTail);  // ends the program
+        StartSetup(Session.CommandTail);  // ends the program
     }
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
 
     if (tail.find("SETUP") != std::string::npos) {
         Session.ErrorStage = 1;
-        RunSetup(Session.CommandTail);  // ends the program
+        StartSetup(Session.CommandTail);  // ends the program
     }
     if (tail.find("EDIT") != std::string::npos) {
         Session.LocalMode = True;
-        RunEditor();  // ends the program, in 7 on 0 on a cleared screen
+        StartEditor();  // ends the program, in 7 on 0 on a cleared screen
     }
     bool localWord = tail.find("LOCAL") != std::string::npos;
     if (localWord) Session.LocalMode = True;
@@ -101,7 +100,7 @@ void DoorStartup() {
         ShowMessage(3, False);
         if (AskUntil("YN") == 'N') {
             Session.ExitReason = 6;
-            CloseGame();
+            CloseSession();
         }
     }
     if (Session.DisplayMode != 1) {
@@ -111,7 +110,7 @@ void DoorStartup() {
             case 'M': Session.DisplayMode = 2; break;
             default:
                 Session.ExitReason = 5;
-                CloseGame();
+                CloseSession();
         }
     } else if (Session.MidnightMinutes == 0) {
         Session.OutputText = "* ";

@@ -5,6 +5,7 @@
 
 #include "door/config.h"
 #include "door/errortrap.h"
+#include "door/hooks.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -13,6 +14,7 @@
 #include "game/random.h"
 #include "game/records.h"
 #include "game/scoreboard.h"
+#include "game/warning.h"
 #include "platform/files.h"
 
 int16_t ExtraDaysPerDay = 0;
@@ -122,7 +124,13 @@ void SetGameIdentity() {
     Session.TimeBackground = 0;
 }
 
+void InstallGameHooks() {
+    Hooks.closeSession = [] { CloseGame(); };
+    Hooks.showTimeWarning = ShowTimeWarning;
+}
+
 int RunProgram(const std::string& commandTail) {
+    InstallGameHooks();
     Session.CommandTail = commandTail;
     try {
         try {

@@ -16,6 +16,9 @@ int RunProgram(const std::string& commandTail);
 // The game's identity in the session record, set before start-up.
 void SetGameIdentity();
 
+// Hands the door framework the game's closing and time warning.
+void InstallGameHooks();
+
 void MainMenu();
 void ConfirmQuit();
 [[noreturn]] void OncePerDayScreen();

@@ -1,5 +1,6 @@
 // skarnvld: the door.  Started by the board for a caller, or by the sysop
-// with LOCAL, SETUP or EDIT.
+// with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
+// every layer: it hands the sysop tools to the framework and runs the game.
 #include <csignal>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/serial.h"
 #include "platform/terminal.h"
+#include "sysop/tools.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
     }
+    InstallSysopTools();
     int code = RunProgram(tail);
     if (terminal) terminal->End();
     return code;

@@ -9,3 +9,6 @@
 [[noreturn]] void RunSetup(const std::string& commandTail);
 // The player data editor for the player file.
 [[noreturn]] void RunEditor();
+
+// Hands the door framework the two tools for the words SETUP and EDIT.
+void InstallSysopTools();

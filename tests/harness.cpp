@@ -5,8 +5,11 @@
 #include "game/entry.h"
 #include "game/records.h"
 #include "game/rounds.h"
+#include "sysop/tools.h"
 
 DoorTest::DoorTest() {
+    InstallGameHooks();
+    InstallSysopTools();
     ResetSession();
     ResetRecords();
     ResetPlay();

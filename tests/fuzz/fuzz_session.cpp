@@ -2,8 +2,10 @@
 
 #include "door/output.h"
 #include "door/session.h"
+#include "game/entry.h"
 #include "game/records.h"
 #include "game/rounds.h"
+#include "sysop/tools.h"
 
 GameDirectory& FuzzDirectory() {
     static GameDirectory directory;
@@ -11,6 +13,8 @@ GameDirectory& FuzzDirectory() {
 }
 
 FuzzSession::FuzzSession() {
+    InstallGameHooks();
+    InstallSysopTools();
     FuzzDirectory();
     ResetSession();
     ResetRecords();

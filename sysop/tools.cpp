@@ -1,0 +1,8 @@
+#include "sysop/tools.h"
+
+#include "door/hooks.h"
+
+void InstallSysopTools() {
+    Hooks.runSetup = RunSetup;
+    Hooks.runEditor = RunEditor;
+}
