@@ -104,6 +104,25 @@ TEST_F(EditorTest, NoRecordsToEdit) {
     }
 }
 
+TEST_F(EditorTest, TouchesOnlyThePlayerFile) {
+    // Listing, opening and saving a record: a missing champion file stays
+    // missing (the next start begins a new one), a present one unchanged.
+    const std::string champion(90, 'C');
+    for (bool present : {false, true}) {
+        ResetSession();
+        std::remove("SKARNVLD.CHP");
+        if (present) dir.WriteFile("SKARNVLD.CHP", champion);
+        WritePlayers({Player("ANNA", 10), Player("BJORN", 20)});
+        Keys({Down, Enter, Down, "7", Esc, Esc, Esc});
+        Run("EDIT");
+        EXPECT_EQ(Stored(2).MonthlyScore, 70 * MoneyPerPoint) << present;
+        EXPECT_EQ(dir.Exists("SKARNVLD.CHP"), present);
+        if (present) {
+            EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), champion);
+        }
+    }
+}
+
 TEST_F(EditorTest, ListScrollsUnderTheMark) {
     struct Case {
         int players, downs, ups;
