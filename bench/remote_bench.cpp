@@ -74,7 +74,7 @@ void BM_KeystrokeToEcho(benchmark::State& state) {
     host.line = callerLine.get();
     Session.LocalMode = False;
     Session.PortOpen = True;
-    Session.SessionPhase = 2;
+    Session.SessionPhase = Phase::Game;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
     Session.StartTime = TimeOfDaySeconds();
@@ -85,7 +85,7 @@ void BM_KeystrokeToEcho(benchmark::State& state) {
     std::thread door([&] {
         while (!stop) {
             Session.OutputText.clear();
-            InputField(5, 10, 15, 0, 60, 0, 1);
+            InputField(5, 10, 15, 0, 60, InputKind::Any, 1);
         }
     });
     std::vector<double> latencies;

@@ -58,7 +58,7 @@ public:
         SetGameIdentity();
         Session.LocalMode = True;
         Session.DisplayMode = 1;
-        Session.SessionPhase = 2;
+        Session.SessionPhase = Phase::Game;
         Session.StartTime = TimeOfDaySeconds();
         Session.EndTime = Session.StartTime + 3600;
         Session.AnsiBulletinPath = "SKSCORES.ANS";

@@ -47,18 +47,18 @@ std::string ErrorText(int number) {
     }
 }
 
-std::string ExitReasonText(int reason) {
+std::string ExitReasonText(Exit::Reason reason) {
     switch (reason) {
-        case 2: return "Already Played Today";
-        case 3: return "Quit Before Playing";
-        case 4: return "Normal Exit";
-        case 5: return "None ANSI - Aborted Game";
-        case 6: return "Selected No, To Time Adjustment";
-        case 7: return "No-Input Time-Out";
-        case 8: return "Carrier Dropped";
-        case 9: return "Time Limit Exceeded";
-        case 10: return "Forced Off By Sysop";
-        case 99: return "Multi-Node Maintenance Time-Out";
+        case Exit::AlreadyPlayed: return "Already Played Today";
+        case Exit::QuitBeforePlaying: return "Quit Before Playing";
+        case Exit::Normal: return "Normal Exit";
+        case Exit::NotAnsi: return "None ANSI - Aborted Game";
+        case Exit::DeclinedTimeAdjustment: return "Selected No, To Time Adjustment";
+        case Exit::InactivityTimeOut: return "No-Input Time-Out";
+        case Exit::CarrierDropped: return "Carrier Dropped";
+        case Exit::TimeLimit: return "Time Limit Exceeded";
+        case Exit::ForcedOff: return "Forced Off By Sysop";
+        case Exit::MaintenanceTimeOut: return "Multi-Node Maintenance Time-Out";
         default: return "";
     }
 }
@@ -150,12 +150,11 @@ void ForceBack() {
     Session.OutputText = " *";
     DoorPrintHere(14, -1);
     platform::Host().console.SetAttr(7);
-    int16_t reason = 10;
-    WriteLog(reason);
+    WriteLog(Exit::ForcedOff);
     DoorShutdown();
 }
 
-void WriteLog(int16_t& reason) {
+void WriteLog(Exit::Reason reason) {
     if (Upper(Session.LogSetting) != "LOG") return;
     std::vector<std::string> lines = {std::string(58, '='), Session.SignOnLine,
                                       "OUT: " + ClockText(false) + " " + ExitReasonText(reason)};

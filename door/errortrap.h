@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/session.h"
 #include "platform/files.h"
 
 // Runs for every run-time error.  Returns only when the failed operation is
@@ -40,9 +41,9 @@ decltype(auto) Trapped(F&& f) {
 // The fatal error text for a run-time error number.
 std::string ErrorText(int number);
 
-void WriteLog(int16_t& reason);
+void WriteLog(Exit::Reason reason);
 // The log's text for an exit reason ("" for none).
-std::string ExitReasonText(int reason);
+std::string ExitReasonText(Exit::Reason reason);
 
 // Back to the state of a new program (the tests run many sessions).
 void ResetErrorTrap();

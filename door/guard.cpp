@@ -68,21 +68,21 @@ void CheckTime(int16_t force, int16_t quiet) {
     Session.MinutesLeft = static_cast<int16_t>(FloorDiv(Session.SecondsAllowed, 60));
     // Time used up ends the game proper at once, even when the minutes shown
     // have not changed since the start-up ran out of time.
-    if (Session.SecondsAllowed <= 0 && Session.SessionPhase == 2) {
-        Session.ExitReason = 9;
+    if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
+        Session.ExitReason = Exit::TimeLimit;
         ShowMessage(23, True);
         CloseSession();
     }
     if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
     Session.ShownMinutes = Session.MinutesLeft;
     // During the start-up the door goes on; the first check of the game ends it.
-    if (Session.SecondsAllowed <= 0) Session.ExitReason = 9;
+    if (Session.SecondsAllowed <= 0) Session.ExitReason = Exit::TimeLimit;
     OnStatusLine([&] {
         StatusText(24, 77, MinutesField(Session.MinutesLeft));
         // The game's own time figures are drawn through DoorPrint, in the window.
         Con().SetWindow(1, 23);
         if (Session.TableShown) {
-            if (Session.SessionPhase == 2 && Session.TimeOnRow != 0) {
+            if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
                 Session.OutputText = std::to_string(used) + " ";
                 DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, 0);

@@ -16,15 +16,15 @@ namespace {
 
 constexpr int32_t InactivitySeconds = 300;
 
-bool Accepted(int kind, char key) {
+bool Accepted(InputKind kind, char key) {
     static constexpr std::string_view alphaNum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
     static constexpr std::string_view alpha = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
     static constexpr std::string_view digits = "0123456789";
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
     switch (kind) {
-        case 1: return alphaNum.find(upper) != std::string_view::npos;
-        case 2: return alpha.find(upper) != std::string_view::npos;
-        case 3: return digits.find(upper) != std::string_view::npos;
+        case InputKind::AlphaNumeric: return alphaNum.find(upper) != std::string_view::npos;
+        case InputKind::Alpha: return alpha.find(upper) != std::string_view::npos;
+        case InputKind::Digits: return digits.find(upper) != std::string_view::npos;
         default: return true;
     }
 }
@@ -40,7 +40,7 @@ std::string ExtendedKey(char scan) {
             SysopChat();
             return "";
         case 'D':
-            Session.ExitReason = 10;
+            Session.ExitReason = Exit::ForcedOff;
             ForceBack();
         case '%': ToggleKeyboard(); return "";
         case 'M': return "ARROW_RT";
@@ -68,7 +68,7 @@ void TimeOut() {
     DoorPrintHere(4, -1);
     Session.OutputText = " minutes! ";
     DoorPrintHere(15, -1);
-    Session.ExitReason = 7;
+    Session.ExitReason = Exit::InactivityTimeOut;
     CloseSession();
 }
 
@@ -103,9 +103,10 @@ void FlushKeys() {
     Session.LastKey.clear();
 }
 
-void InputKey(int16_t kind) { InputField(-1, -1, -1, -1, 1, kind, 0); }
+void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, 0); }
 
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, int16_t kind, int16_t positionEcho) {
+void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind,
+                int16_t positionEcho) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;

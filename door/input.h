@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <string>
 
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, int16_t kind, int16_t positionEcho);
-void InputKey(int16_t kind);
+// The keys a line entry accepts (others are ignored; letters count in
+// either case).
+enum class InputKind : int16_t { Any = 0, AlphaNumeric = 1, Alpha = 2, Digits = 3 };
+
+void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind,
+                int16_t positionEcho);
+void InputKey(InputKind kind);
 void FlushKeys();
 // The caller's next byte as a one-character text, "" when none is waiting.
 std::string ReadKey();

@@ -90,7 +90,7 @@ void CheckCarrier() {
     Session.LocalMode = True;
     platform::Host().console.SetWindow(1, 25);
     ShowMessage(21, True);
-    Session.ExitReason = 8;
+    Session.ExitReason = Exit::CarrierDropped;
     CloseSession();
 }
 

@@ -10,6 +10,29 @@ using Flag = int16_t;  // -1 true, 0 false
 constexpr Flag True = -1;
 constexpr Flag False = 0;
 
+// Why a session ended, numbered as the activity log records it.  0 is no
+// reason given (an empty entry at the play calendar).
+namespace Exit {
+enum Reason : int16_t {
+    None = 0,
+    AlreadyPlayed = 2,
+    QuitBeforePlaying = 3,
+    Normal = 4,
+    NotAnsi = 5,
+    DeclinedTimeAdjustment = 6,
+    InactivityTimeOut = 7,
+    CarrierDropped = 8,
+    TimeLimit = 9,
+    ForcedOff = 10,
+    MaintenanceTimeOut = 99,  // gave up waiting for another node's change of month
+};
+}  // namespace Exit
+
+// 1 while the door starts up, 2 once the game has taken over.
+namespace Phase {
+enum Value : int16_t { None = 0, StartUp = 1, Game = 2 };
+}  // namespace Phase
+
 struct DoorSession {
     // Identity, filled in by the game before start-up.
     std::string GameTitle, BaseName, VersionText, VersionCode, NoticeText, ShortId;
@@ -17,7 +40,7 @@ struct DoorSession {
     int16_t TimeForeground = 15, TimeBackground = 0;
 
     // Start-up.
-    int16_t SessionPhase = 0;
+    Phase::Value SessionPhase = Phase::None;
     std::string ConfigPath;
     std::string PortText, IrqText;
     Flag MultiNode = False;
@@ -45,7 +68,7 @@ struct DoorSession {
     std::string SignOnLine;
     std::string LocalErase, RemoteErase;
     int16_t ErrorStage = 0;
-    int16_t ExitReason = 0;
+    Exit::Reason ExitReason = Exit::None;
     int16_t ShareRetries = 0;
     Flag ErrorReported = False;
 

@@ -18,7 +18,7 @@ namespace {
 // The three answers of a start-up question, read until one of them comes.
 char AskUntil(const std::string& answers) {
     for (;;) {
-        InputKey(2);
+        InputKey(InputKind::Alpha);
         std::string key = UpperCase(Session.LastKey);
         if (key.size() == 1 && answers.find(key[0]) != std::string::npos) return key[0];
     }
@@ -72,7 +72,7 @@ void DoorStartup() {
     auto& console = platform::Host().console;
     console.SetAttr(7);
     console.ClearScreen();
-    Session.SessionPhase = 1;
+    Session.SessionPhase = Phase::StartUp;
     Session.PortOpen = False;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
@@ -99,7 +99,7 @@ void DoorStartup() {
     if (Session.MidnightMinutes > 0) {
         ShowMessage(3, False);
         if (AskUntil("YN") == 'N') {
-            Session.ExitReason = 6;
+            Session.ExitReason = Exit::DeclinedTimeAdjustment;
             CloseSession();
         }
     }
@@ -109,7 +109,7 @@ void DoorStartup() {
             case 'C': Session.DisplayMode = 1; break;
             case 'M': Session.DisplayMode = 2; break;
             default:
-                Session.ExitReason = 5;
+                Session.ExitReason = Exit::NotAnsi;
                 CloseSession();
         }
     } else if (Session.MidnightMinutes == 0) {
@@ -123,7 +123,7 @@ void DoorStartup() {
         DoorPrintHere(15, -1);
         Session.OutputText = " *";
         DoorPrintHere(14, -1);
-        InputKey(0);
+        InputKey(InputKind::Any);
     }
     Session.ErrorStage = 0;
     if (Session.SplitEffect) SplitOpen();

@@ -156,14 +156,14 @@ void ShowHelp(int16_t colour) {
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, False);
-            InputKey(1);
+            InputKey(InputKind::AlphaNumeric);
             if (Upper(Session.LastKey) == "A") return;
             ClearLines(4, 1, 21);
             ClearLines(23, 1, 23);
         }
     }
     ShowMessage(20, False);
-    InputKey(1);
+    InputKey(InputKind::AlphaNumeric);
     ClearLines(23, 26, 23);
 }
 

@@ -16,13 +16,14 @@ namespace {
 }  // namespace
 
 void CloseGame() {
-    int16_t reason = Session.ExitReason;
+    const Exit::Reason reason = Session.ExitReason;
     // The caller has not played in these sessions: nothing to save or publish.
     // Nor after giving up on another node's change of month: that node holds
     // the champion file, so the bulletins could not be read for it anyway.
-    bool updating = !(reason == 2 || reason == 3 || reason == 5 || reason == 6 || reason == MaintenanceTimeOut);
+    bool updating = !(reason == Exit::AlreadyPlayed || reason == Exit::QuitBeforePlaying || reason == Exit::NotAnsi ||
+                      reason == Exit::DeclinedTimeAdjustment || reason == Exit::MaintenanceTimeOut);
     if (updating) {
-        if (reason != 8) PrintText(1, 1, 16, -1, "");
+        if (reason != Exit::CarrierDropped) PrintText(1, 1, 16, -1, "");
         PrintText(1, 1, 14, 0, "Updating ");
         PrintText(-1, -1, 15, -1, "Records");
         PrintText(-1, -1, 14, -1, " & ");
@@ -61,7 +62,7 @@ void GameOver(int16_t& noBanner) {
     PrintText(-1, -1, 14, -1, "N");
     PrintText(-1, -1, 5, -1, "]o");
     for (;;) {
-        InputKey(1);
+        InputKey(InputKind::AlphaNumeric);
         std::string key = Session.LastKey;
         if (key == "y" || key == "Y") {
             ShowScoreBoard(True);
@@ -70,7 +71,7 @@ void GameOver(int16_t& noBanner) {
         if (key == "n" || key == "N") break;
     }
     PrintText(1, 1, 16, -1, "");
-    Session.ExitReason = 4;
+    Session.ExitReason = Exit::Normal;
     CloseGame();
 }
 
@@ -81,7 +82,7 @@ void QuitPrompt() {
     PrintText(18, 63, 14, -1, "Y");
     PrintText(18, 71, -1, -1, "N");
     for (;;) {
-        InputKey(1);
+        InputKey(InputKind::AlphaNumeric);
         for (char& c : Session.LastKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (Session.LastKey == "Y" || Session.LastKey == "N") break;
     }

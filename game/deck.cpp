@@ -96,7 +96,7 @@ GuessOutcome GuessLoop() {
     for (;;) {
         if (CorrectCount == 4) return GuessOutcome::Won;
         WriteGuessPrompt();
-        InputKey(1);
+        InputKey(InputKind::AlphaNumeric);
         const std::string key = UpperCase(Session.LastKey);
         if (key == "END_CHAT" || key == "R") {
             RedrawPending = True;

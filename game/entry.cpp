@@ -95,7 +95,7 @@ void ReadGameSettings() {
 void MainLine() {
     SetGameIdentity();
     DoorStartup();
-    Session.SessionPhase = 2;
+    Session.SessionPhase = Phase::Game;
     Session.TableShown = False;
     ReadGameSettings();
     SeedRandom(TimeOfDay());
@@ -152,7 +152,7 @@ void MainMenu() {
     for (;;) {
         DrawMenu();
         for (bool redraw = false; !redraw;) {
-            InputKey(1);
+            InputKey(InputKind::AlphaNumeric);
             std::string key = UpperCase(Session.LastKey);
             if (key == "1") {
                 OpeningEffect();
@@ -174,11 +174,11 @@ void ConfirmQuit() {
     PrintText(12, 30, -1, -1, "quit before you play?");
     PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");
     for (;;) {
-        InputKey(2);
+        InputKey(InputKind::Alpha);
         std::string key = UpperCase(Session.LastKey);
         if (key == "Y") {
             ClearScreen();
-            Session.ExitReason = 3;
+            Session.ExitReason = Exit::QuitBeforePlaying;
             CloseGame();
         }
         if (key == "N") return;
@@ -196,6 +196,6 @@ void OncePerDayScreen() {
     if (Player.ExtraDaysToday >= ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, True);
-    Session.ExitReason = 2;
+    Session.ExitReason = Exit::AlreadyPlayed;
     CloseGame();
 }

@@ -43,7 +43,7 @@ void CountUp(int16_t& count) {
 // Reads one key until it is Y or N; returns true for Y.
 bool AskYesNo() {
     for (;;) {
-        InputKey(1);
+        InputKey(InputKind::AlphaNumeric);
         std::string key = UpperCase(Session.LastKey);
         if (key == "Y") return true;
         if (key == "N") return false;
@@ -89,7 +89,7 @@ void OfferExtraDay() {
         PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
     if (!AskYesNo()) {
         if (CameInPlayed) {
-            Session.ExitReason = 2;
+            Session.ExitReason = Exit::AlreadyPlayed;
             CloseGame();
         }
         int16_t noBanner = True;
@@ -101,14 +101,14 @@ void OfferExtraDay() {
     int16_t day;
     for (;;) {
         Session.OutputText.clear();
-        InputField(19, 48, 15, 0, 4, 3, 1);
+        InputField(19, 48, 15, 0, 4, InputKind::Digits, 1);
         // After a sysop chat (its rectangle already drawn back) or a local
         // navigation key the day is simply asked again: neither is an answer.
         if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;
         const int32_t d = NumericValue(Session.LastKey);
         if (d <= 0) {
             // Leaving here has no reason of its own.
-            Session.ExitReason = 0;
+            Session.ExitReason = Exit::None;
             CloseGame();
         }
         if (d <= lastDay && Player.DayMap.size() >= static_cast<size_t>(d) &&

@@ -36,7 +36,7 @@ extern ChampionRecord Champion;
 
 // The exit reason of a node that gave up waiting for another node's
 // change of month.
-constexpr int16_t MaintenanceTimeOut = 99;
+constexpr Exit::Reason MaintenanceTimeOut = Exit::MaintenanceTimeOut;
 
 // At start-up: makes the champion file on first use, and on the first run
 // of a day records the day and, at a change of month, names last month's

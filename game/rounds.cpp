@@ -107,7 +107,7 @@ Outcome SuperGuess() {
     SuperPhase = GuessDue;
     for (;;) {
         WriteGuessPrompt();
-        InputKey(1);
+        InputKey(InputKind::AlphaNumeric);
         const std::string key = UpperCase(Session.LastKey);
         if (key == "L" || key == "H") {
             ClearMessageRow();
@@ -150,7 +150,7 @@ Outcome WagerAndGuess() {
             MinimumWager = PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
             Session.OutputText = MoneyText(MinimumWager);
         }
-        InputField(18, entryColumn, 0, 7, length, 1, 1);
+        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, 1);
         const std::string key = UpperCase(Session.LastKey);
         if (RedrawKey(key)) {
             RedrawPending = True;

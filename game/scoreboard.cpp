@@ -61,7 +61,7 @@ bool AbortAtPagePrompt() {
     WriteHere(12, "***");
     PrintText(PromptRow, 31, 15, -1, "C");
     PrintText(PromptRow, 44, -1, -1, "A");
-    InputKey(1);
+    InputKey(InputKind::AlphaNumeric);
     return Session.LastKey.size() == 1 && std::toupper(static_cast<unsigned char>(Session.LastKey[0])) == 'A';
 }
 
@@ -88,6 +88,6 @@ void ShowScoreBoard(Flag saveFirst) {
         }
     }
     PrintText(PromptRow, PromptColumn, 15, -1, "Press any key to continue...");
-    InputKey(1);
+    InputKey(InputKind::AlphaNumeric);
     ClearPrompt();
 }

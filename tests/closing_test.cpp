@@ -36,7 +36,7 @@ protected:
         platform::Host().console.SetWindow(1, 23);
     }
     void Close(int16_t reason) {
-        Session.ExitReason = reason;
+        Session.ExitReason = static_cast<Exit::Reason>(reason);
         EXPECT_THROW(CloseGame(), ProgramEnd);
     }
     Money StoredScore() const { return DecodePlayerRecord(dir.ReadFile("SKARNVLD.DAT").substr(83)).MonthlyScore; }
@@ -140,7 +140,7 @@ TEST_F(ClosingTest, AnIdleCallerIsTimedOutWithTheUpdate) {
     Session.LocalMode = False;
     Session.PortOpen = True;
     clock.idleLimit = 400;
-    EXPECT_THROW(InputKey(1), ProgramEnd);
+    EXPECT_THROW(InputKey(InputKind::AlphaNumeric), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 7);
     EXPECT_TRUE(Rewritten());
     EXPECT_EQ(LogOut().substr(11), "No-Input Time-Out\r\n");

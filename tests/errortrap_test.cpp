@@ -33,8 +33,7 @@ TEST_F(ErrorTrapTest, LockedLogIsWaitedOutThenReported) {
     int other = open("SKARNVLD.LOG", O_RDWR);  // another node holding the log
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    int16_t reason = 4;
-    EXPECT_THROW(WriteLog(reason), ProgramEnd);
+    EXPECT_THROW(WriteLog(Exit::Normal), ProgramEnd);
     EXPECT_EQ(Session.ShareRetries, 26);
     EXPECT_NEAR(clock.Now() - (16 * 3600 + 42 * 60), 26, 0.01);  // 26 one-second waits
     EXPECT_EQ(Row(21), "Permission denied");
@@ -71,8 +70,8 @@ TEST(ErrorTexts, NumbersWithTextsOfTheirOwn) {
     EXPECT_EQ(ErrorText(70), "Permission denied");
     EXPECT_EQ(ErrorText(76), "Path Not Found");
     EXPECT_EQ(ErrorText(61), "Unexplainable Error");
-    EXPECT_EQ(ExitReasonText(0), "");
-    EXPECT_EQ(ExitReasonText(6), "Selected No, To Time Adjustment");
+    EXPECT_EQ(ExitReasonText(Exit::None), "");
+    EXPECT_EQ(ExitReasonText(Exit::DeclinedTimeAdjustment), "Selected No, To Time Adjustment");
 }
 
 }  // namespace

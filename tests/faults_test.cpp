@@ -106,7 +106,7 @@ protected:
     std::vector<Case> Cases() {
         return {
             // The log is 96 bytes: the three new lines fit only in part.
-            {"activity log", [] { int16_t reason = 3; WriteLog(reason); }, 100, {"SKARNVLD.LOG"}},
+            {"activity log", [] { WriteLog(Exit::QuitBeforePlaying); }, 100, {"SKARNVLD.LOG"}},
             // Three players are 249 bytes; a fourth does not fit whole.
             {"new player", [] { LoadPlayer(); }, 260, {"SKARNVLD.DAT"}},
             {"bulletins", [] { WriteBulletins(); }, 100, {"SKSCORES.ANS", "SKSCORES.ASC"}},

@@ -65,7 +65,7 @@ TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
     // Cut to five seconds before midnight, the caller still at a start-up
     // question when the clock passes midnight.
     Session.MultiNode = True;
-    Session.SessionPhase = 1;
+    Session.SessionPhase = Phase::StartUp;
     clock.Set(86390);
     int16_t minutes = 30;
     SetTimeLimit(minutes);
@@ -74,7 +74,7 @@ TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
     clock.Set(86397);
     CheckTime(0, 0);  // the start-up goes on
     EXPECT_EQ(Session.ExitReason, 9);
-    Session.SessionPhase = 2;
+    Session.SessionPhase = Phase::Game;
     clock.Set(20);
     EXPECT_THROW(CheckTime(0, 0), ProgramEnd);
     EXPECT_LT(Session.SecondsAllowed, 0);
@@ -83,11 +83,11 @@ TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
 TEST_F(GuardTest, TimeUsedUpEndsOnlyTheGameProper) {
     Allow(50000, 30);
     clock.Set(50031);
-    Session.SessionPhase = 1;
+    Session.SessionPhase = Phase::StartUp;
     CheckTime(-1, 0);
     EXPECT_EQ(Session.ExitReason, 9);
-    Session.ExitReason = 0;
-    Session.SessionPhase = 2;
+    Session.ExitReason = Exit::None;
+    Session.SessionPhase = Phase::Game;
     EXPECT_THROW(CheckTime(0, 0), ProgramEnd);  // the minutes shown are the same
     EXPECT_EQ(Session.ExitReason, 9);
     EXPECT_NE(Sent().find("Your time is up!"), std::string::npos);  // message 23, then the closing

@@ -42,7 +42,7 @@ void DoorTest::AttachLine() { platform::Host().line = &line; }
 
 void DoorTest::Started() {
     SetGameIdentity();
-    Session.SessionPhase = 2;
+    Session.SessionPhase = Phase::Game;
     Session.DisplayMode = 1;
     Session.LocalMode = True;
     Session.LocalErase = "\x1d \x1d";

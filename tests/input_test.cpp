@@ -17,14 +17,14 @@ protected:
 
 TEST_F(InputTest, RemoteCursorKeyArrivesAsSeparateBytes) {
     script.Caller("\x1b[A");
-    InputKey(2);
+    InputKey(InputKind::Alpha);
     EXPECT_EQ(Session.LastKey, "A");
 }
 
 TEST_F(InputTest, SingleKeysComeBackAsTyped) {
     for (std::string key : {"\x1b", "\x07", "\r", "q"}) {
         script.Caller(key);
-        InputKey(0);
+        InputKey(InputKind::Any);
         EXPECT_EQ(Session.LastKey, key);
     }
 }
@@ -32,24 +32,25 @@ TEST_F(InputTest, SingleKeysComeBackAsTyped) {
 TEST_F(InputTest, LineFields) {
     struct Case {
         const char* initial;
-        int16_t maxLength, kind;
+        int16_t maxLength;
+        InputKind kind;
         const char* keys;
         const char* result;
     } cases[] = {
-        {"", 4, 3, "a 12345\r", "1234"},  // letters and blank dropped, fifth digit ignored
-        {"250", 3, 3, "\r", "250"},       // untouched initial value
-        {"250", 3, 3, "1\r", "1"},        // typing replaces it
-        {"250", 3, 3, "\b\r", "25"},      // erasing edits it
-        {"", 5, 0, "ab\x07\r", "a"},      // code 7 erases like backspace
-        {"", 5, 0, "\r", ""},             // nothing typed
-        {"", 3, 2, "\b\bab\r", "AB"},     // erasing an empty field is harmless
+        {"", 4, InputKind::Digits, "a 12345\r", "1234"},  // letters and blank dropped, fifth digit ignored
+        {"250", 3, InputKind::Digits, "\r", "250"},       // untouched initial value
+        {"250", 3, InputKind::Digits, "1\r", "1"},        // typing replaces it
+        {"250", 3, InputKind::Digits, "\b\r", "25"},      // erasing edits it
+        {"", 5, InputKind::Any, "ab\x07\r", "a"},      // code 7 erases like backspace
+        {"", 5, InputKind::Any, "\r", ""},             // nothing typed
+        {"", 3, InputKind::Alpha, "\b\bab\r", "AB"},     // erasing an empty field is harmless
     };
     for (const auto& c : cases) {
         script.Caller(c.keys);
         Session.OutputText = c.initial;
         InputField(5, 10, 15, 0, c.maxLength, c.kind, 1);
         std::string want = c.result;
-        if (c.kind == 2) {
+        if (c.kind == InputKind::Alpha) {
             for (char& ch : Session.LastKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
         EXPECT_EQ(Session.LastKey, want) << c.keys;
@@ -60,7 +61,7 @@ TEST_F(InputTest, LineFields) {
 TEST_F(InputTest, EchoIsPositionedOnBothScreens) {
     script.Caller("12\b\r");
     Session.OutputText.clear();
-    InputField(5, 10, 15, 1, 4, 3, 1);
+    InputField(5, 10, 15, 1, 4, InputKind::Digits, 1);
     std::string sent = Sent();
     EXPECT_NE(sent.find("\x1b[5;10H1\x1b[5;11H2\x08 \x08"), std::string::npos) << sent;
     EXPECT_EQ(Cell(5, 10).ch, '1');
@@ -79,13 +80,13 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
         Session.StartTime = static_cast<int32_t>(c.start);
         Session.EndTime = Session.StartTime + 5000;
         if (c.timedOut) {
-            EXPECT_THROW(InputKey(0), ProgramEnd);
+            EXPECT_THROW(InputKey(InputKind::Any), ProgramEnd);
             EXPECT_EQ(Session.ExitReason, 7);
             std::string sent = Sent();
             EXPECT_NE(sent.find("\x1b[1;37m\x1b[1;1HNo input in \x1b[0;31m5\x1b[1;37m minutes! "), std::string::npos);
             EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");
         } else {
-            InputKey(0);
+            InputKey(InputKind::Any);
             EXPECT_EQ(Session.LastKey, "x");
         }
         while (!script.Empty()) script.Take();
@@ -95,7 +96,7 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
 TEST_F(InputTest, EveryKeyRestartsTheFiveMinutes) {
     for (char k : std::string("12\r")) script.Caller(std::string(1, k), 200);
     Session.OutputText.clear();
-    InputField(5, 10, 15, 0, 4, 3, 0);
+    InputField(5, 10, 15, 0, 4, InputKind::Digits, 0);
     EXPECT_EQ(Session.LastKey, "12");
     EXPECT_EQ(Session.ExitReason, 0);
 }
@@ -115,7 +116,7 @@ TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
         script.Caller("y");
         int32_t allowed = Session.SecondsAllowed;
         Flag marker = Session.KeyboardMarker;
-        InputKey(0);
+        InputKey(InputKind::Any);
         EXPECT_EQ(Session.LastKey, "y") << c.early;
         EXPECT_EQ(Session.SecondsAllowed - allowed, c.allowedChange) << c.early;
         EXPECT_EQ(Session.KeyboardMarker, marker) << c.early;
@@ -123,12 +124,12 @@ TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
     // Bytes a caller sent before the question are answers to it.
     script.Caller("n");
     clock.Wait(0, {1000});
-    InputKey(0);
+    InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "n");
     // The scan character is taken upper-cased here too.
     script.Console(std::string("\0d", 2));
     clock.Wait(0, {1000});
-    EXPECT_THROW(InputKey(0), ProgramEnd);
+    EXPECT_THROW(InputKey(InputKind::Any), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 10);
 }
 
@@ -136,18 +137,18 @@ TEST_F(InputTest, LocalSessionsNeverTimeOut) {
     Session.LocalMode = True;
     Session.EndTime = Session.StartTime + 20000;
     script.Console("k", 3 * 3600);
-    InputKey(0);
+    InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "k");
 }
 
 TEST_F(InputTest, SysopKeysCountButNavigationKeysDoNotInARemoteSession) {
     script.Console(std::string("\0H", 2));
     script.Console("z");
-    InputKey(0);
+    InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "z");
     Session.LocalMode = True;
     script.Console(std::string("\0P", 2));
-    InputKey(0);
+    InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "ARROW_DN");
 }
 
@@ -157,7 +158,7 @@ TEST_F(InputTest, ChatStartedAtAPromptEndsIt) {
     script.Caller("i");
     script.Console("\x1b");
     auto before = Cell(7, 20);
-    InputKey(1);
+    InputKey(InputKind::AlphaNumeric);
     EXPECT_EQ(Session.LastKey, "END_CHAT");
     EXPECT_EQ(Cell(7, 20).ch, before.ch);
     EXPECT_EQ(Cell(7, 20).attr, before.attr);
@@ -167,7 +168,7 @@ TEST_F(InputTest, ForcedReturnLogsAndEnds) {
     Session.LogSetting = "LOG";
     Session.SignOnLine = "IN: TEST";
     script.Console(std::string("\0D", 2));
-    EXPECT_THROW(InputKey(0), ProgramEnd);
+    EXPECT_THROW(InputKey(InputKind::Any), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 10);
     EXPECT_EQ(Row(12), std::string(23, ' ') + "* Sysop Forcing You Back To BBS *");
     for (auto [col, attr] : {std::pair{24, 0x0E}, {26, 0x0F}, {54, 0x0F}, {56, 0x0E}})

@@ -50,7 +50,7 @@ void StartSession(const std::string& name) {
     Session.MultiNode = True;
     Session.LocalMode = True;
     Session.CallerName = name;
-    Session.SessionPhase = 2;
+    Session.SessionPhase = Phase::Game;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t row = static_cast<int16_t>(1 + data[0] % 23);
     int16_t col = static_cast<int16_t>(1 + data[1] % 80);
     int16_t maxLength = static_cast<int16_t>(data[2] % 40);
-    int16_t kind = static_cast<int16_t>(data[3] % 5);
+    // 4 is no kind at all: it must accept like "any".
+    auto kind = static_cast<InputKind>(data[3] % 5);
     int16_t echo = static_cast<int16_t>(data[4] % 2);
     session.script.Caller(std::string(reinterpret_cast<const char*>(data + 5), size - 5));
     Contained([&] {
