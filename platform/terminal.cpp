@@ -207,13 +207,30 @@ void NcursesTerminal::End() {
     ended_ = true;
     set_term(screen_);
     const int height = LINES;
+    const int lastRow = LastDrawnRow();
     endwin();
-    // endwin leaves the cursor on the terminal's last line; the sysop's shell
-    // prompt belongs right below the 25 rows drawn.
-    const char* below = height > Console::Rows && cursor_address != nullptr
-                            ? tiparm(cursor_address, Console::Rows, 0)
-                            : "\r\n";
-    if (below != nullptr) WriteAll(outFd_, below);
+    // endwin leaves the cursor on the terminal's last line.  The sysop's
+    // shell prompt belongs right below the last line drawn; where that is
+    // the terminal's end, the prompt goes on its last row, as a new line
+    // there would scroll the top of the picture away.
+    if (lastRow < 0 || cursor_address == nullptr) return;
+    const int below = std::min(lastRow + 1, height - 1);
+    if (const char* move = tiparm(cursor_address, below, 0)) WriteAll(outFd_, move);
+}
+
+// The last row of the terminal (from 0) that shows something of the picture:
+// a character, or a coloured background; -1 when nothing was drawn.
+int NcursesTerminal::LastDrawnRow() const {
+    if (!shadowValid_) return -1;
+    const int rows = std::min(Console::Rows, shownLines_);
+    const int cols = std::min(Console::Cols, shownCols_);
+    for (int r = rows - 1; r >= 0; --r)
+        for (int c = 0; c < cols; ++c) {
+            const Cell cell = shadow_[r][c];
+            const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
+            if (!blank || (cell.attr & 0x70) != 0) return r;
+        }
+    return -1;
 }
 
 void NcursesTerminal::DrawCell(int row, int col, Cell cell) {

@@ -28,7 +28,9 @@ public:
     // The terminal's colour count (0 without colour).
     int Colors() const override { return colors_; }
     // Restores the terminal modes; the picture stays and the cursor goes to
-    // the line below it.  Later draws and reads do nothing.
+    // the line below the last one drawn (the last row when the picture
+    // reaches the terminal's end), so nothing scrolls.  Later draws and
+    // reads do nothing.
     void End() override;
 
     std::string ReadKey() override;
@@ -48,6 +50,7 @@ private:
     bool ReadOne(bool mayWait);
     std::string Translate(const RawKey& key);
     void DrawCell(int row, int col, Cell cell);
+    int LastDrawnRow() const;
 
     ::screen* screen_ = nullptr;
     std::FILE* in_ = nullptr;

@@ -142,10 +142,55 @@ TEST_F(TerminalTest, EndsOnTheNormalScreenWithTheCursorBelowThePicture) {
         EXPECT_LT(last, drawn);
         EXPECT_EQ(out.substr(last, 8), "\x1b[?1049l");
     }
-    EXPECT_EQ(out.substr(out.size() - 7), "\x1b[26;1H");
+    EXPECT_EQ(out.substr(out.size() - 6), "\x1b[2;1H");
     term_->Draw(con);  // after End nothing more is sent
     EXPECT_EQ(term_->ReadKey(), "");
     EXPECT_EQ(Output(200), "");
+}
+
+TEST_F(TerminalTest, EndLeavesTheCursorBelowTheLastLineDrawn) {
+    // The shell's prompt after the program must never scroll the picture:
+    // it goes below the last line drawn, or on the last row of a terminal
+    // the picture fills.
+    struct Case {
+        const char* what;
+        int terminalRows;
+        std::vector<std::pair<int, std::string>> rows;  // row -> text
+        uint8_t attr;
+        std::string cursor;
+    } cases[] = {
+        {"one line", 30, {{1, "No Records To Edit..."}}, 0x07, "\x1b[2;1H"},
+        {"a gap below", 30, {{1, "top"}, {10, "middle"}}, 0x07, "\x1b[11;1H"},
+        {"all 25 rows", 30, {{1, "top"}, {25, "bottom"}}, 0x07, "\x1b[26;1H"},
+        {"a bar of blanks", 30, {{1, "top"}, {24, "   "}}, 0x70, "\x1b[25;1H"},
+        {"a 24-row terminal", 24, {{1, "top"}, {24, "last"}, {25, "unseen"}}, 0x07, "\x1b[24;1H"},
+        {"a 25-row terminal", 25, {{1, "top"}, {25, "last"}}, 0x07, "\x1b[25;1H"},
+    };
+    for (const auto& c : cases) {
+        term_.reset();
+        close(slave_);
+        close(master_);
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(c.terminalRows);
+        ws.ws_col = 80;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        term_ = OpenLocalTerminal(slave_, slave_);
+        ASSERT_NE(term_, nullptr);
+        Console con;
+        con.SetAttr(c.attr);
+        for (const auto& [row, text] : c.rows) {
+            con.Locate(row, 1);
+            con.Write(text);
+        }
+        term_->Draw(con);
+        Output();
+        term_->End();
+        const std::string out = Output();
+        ASSERT_GE(out.size(), c.cursor.size()) << c.what;
+        EXPECT_EQ(out.substr(out.size() - c.cursor.size()), c.cursor) << c.what;
+        EXPECT_EQ(out.find('\n'), std::string::npos) << c.what;
+    }
 }
 
 TEST_F(TerminalTest, KeysInThePcForm) {
