@@ -19,19 +19,21 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
-// controlling terminal, unless that is the caller's line itself (a board
-// that hands over its pty with the FOSSIL word, a board on a serial port):
-// then the console is kept headless, as drawing it would garble the caller's
-// screen.
+// controlling terminal, unless that is the caller's line itself: a board
+// that starts the door on a pty (forkpty) hands the pty over as standard
+// input and output and as the controlling terminal; a board on a serial
+// port may leave that port as the controlling terminal.  Then the console is
+// kept headless, as a single byte of drawing would garble the caller's screen.
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
     const std::string words = UpperCase(tail);
     if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
         return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
     const int tty = platform::OpenControllingTerminal();
     if (tty < 0) return nullptr;
-    const bool callersLine = Has(words, "FOSSIL")
-                                 ? platform::SameTerminal(tty, STDIN_FILENO) || platform::SameTerminal(tty, STDOUT_FILENO)
-                                 : platform::IsSerialDevice(tty);
+    const bool callersLine =
+        platform::IsSerialDevice(tty) ||
+        (Has(words, "FOSSIL") && (platform::IsControllingTerminal(STDIN_FILENO) ||
+                                  platform::IsControllingTerminal(STDOUT_FILENO)));
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates

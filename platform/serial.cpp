@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -289,10 +290,17 @@ bool Usable(int fd, bool forWriting) {
     return forWriting ? mode != O_RDONLY : mode != O_WRONLY;
 }
 
+// The terminal device a descriptor stands for.  /dev/tty is a device of its
+// own (5,0) whichever terminal it leads to; TIOCGDEV names the real one.
 bool DeviceOf(int fd, dev_t& device) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     device = st.st_rdev;
+    unsigned int real = 0;
+    if (::ioctl(fd, TIOCGDEV, &real) == 0) {
+        // The kernel's own encoding, as in /proc/self/stat's tty_nr.
+        device = makedev((real >> 8) & 0xfff, (real & 0xff) | ((real >> 12) & 0xfff00));
+    }
     return true;
 }
 
@@ -368,6 +376,11 @@ void ClearHangupSignal() {
 bool SameTerminal(int fdA, int fdB) {
     dev_t a, b;
     return DeviceOf(fdA, a) && DeviceOf(fdB, b) && a == b && IsTerminal(fdA);
+}
+
+bool IsControllingTerminal(int fd) {
+    // Only the session's own controlling terminal answers this question.
+    return ::tcgetsid(fd) != -1;
 }
 
 bool IsSerialDevice(int fd) {

@@ -51,6 +51,9 @@ void ClearHangupSignal();
 
 // The two descriptors refer to the same terminal device.
 bool SameTerminal(int fdA, int fdB);
+// The descriptor is this process's controlling terminal (a board that
+// starts the door on a pty with forkpty hands it over as 0, 1 and 2).
+bool IsControllingTerminal(int fd);
 // The descriptor is one of the four serial devices above.
 bool IsSerialDevice(int fd);
 
