@@ -11,10 +11,6 @@
 #include "game/scoreboard.h"
 #include "game/table.h"
 
-namespace {
-
-}  // namespace
-
 void CloseGame() {
     const Exit::Reason reason = Session.ExitReason;
     // The caller has not played in these sessions: nothing to save or publish.

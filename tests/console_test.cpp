@@ -182,7 +182,9 @@ TEST_F(ConsoleTest, ScrollRectFollowsTheBiosServices) {
         for (int r = 2; r <= 6; ++r) {
             const Cell cell = con.Read(r, 3);
             got += cell.ch == ' ' ? '.' : static_cast<char>(cell.ch);
-            if (cell.ch == ' ') EXPECT_EQ(cell.attr, 0x4F) << c.lines;
+            if (cell.ch == ' ') {
+                EXPECT_EQ(cell.attr, 0x4F) << c.lines;
+            }
         }
         EXPECT_EQ(got, c.rows2to6) << "lines " << c.lines;
         EXPECT_EQ(Letter(con, 2, 2), 'B') << "left of the rectangle, lines " << c.lines;

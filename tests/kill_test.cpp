@@ -60,7 +60,9 @@ int RunNode(const std::string& name, Money firstScore, long killAt, bool half) {
 void ExpectWhole(const GameDirectory& dir, const std::set<std::string>& names, const std::string& when,
                  bool partTailAllowed = false) {
     std::string players = dir.ReadFile("SKARNVLD.DAT");
-    if (!partTailAllowed) EXPECT_EQ(players.size() % 83, 0u) << when;
+    if (!partTailAllowed) {
+        EXPECT_EQ(players.size() % 83, 0u) << when;
+    }
     std::set<std::string> seen;
     for (size_t at = 0; at + 83 <= players.size(); at += 83) {
         PlayerRecord p = DecodePlayerRecord(players.substr(at, 83));
