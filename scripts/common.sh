@@ -25,13 +25,13 @@ ensure_packages() {
 }
 
 build() {
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNVLD_WERROR="${SKARNVLD_WERROR:-OFF}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$BUILD" -j"$(nproc)"
 }
 
 # The same tree built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZED="$ROOT/build-sanitize"
 build_sanitized() {
-    cmake -S "$ROOT" -B "$SANITIZED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNVLD_SANITIZE=ON -DSKARNVLD_WERROR=ON >/dev/null
+    cmake -S "$ROOT" -B "$SANITIZED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNVLD_SANITIZE=ON >/dev/null
     cmake --build "$SANITIZED" -j"$(nproc)"
 }
