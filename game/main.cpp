@@ -3,12 +3,15 @@
 // every layer: it hands the sysop tools to the framework and runs the game.
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "door/config.h"
+#include "door/session.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/monitor_node.h"
 #include "platform/serial.h"
 #include "platform/terminal.h"
 #include "sysop/tools.h"
@@ -40,6 +43,40 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
     return terminal;
 }
 
+// What the sysop's monitor list says about this node.  Nothing until the
+// drop file (or LOCAL) has named the caller: the socket is named by the node.
+std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
+    if (Session.SessionPhase == Phase::None || Session.CallerName.empty()) return std::nullopt;
+    platform::monitor::NodeInfo info;
+    info.node = !Session.NodeText.empty() ? Session.NodeText
+                : Session.LocalMode       ? "local"
+                : Session.MultiNode       ? "?"  // no node number among the board's variables
+                                          : "1";
+    info.caller = Session.CallerName;
+    if (Session.SessionPhase == Phase::StartUp)
+        info.activity = "Starting";
+    else if (Session.ChatEnded)  // set while the chat runs
+        info.activity = "Chatting with the sysop";
+    else if (Session.TableShown)
+        info.activity = "At the card table";
+    else
+        info.activity = "In the menus";
+    int32_t idle = TimeOfDaySeconds() - Session.LastKeyTime;
+    if (idle < 0) idle += 86400;
+    if (idle >= 60) info.activity += ", idle " + std::to_string(idle / 60) + " min";
+    info.minutesLeft = Session.MinutesLeft;
+    return info;
+}
+
+// A monitor's ordinary keys count while the keyboard marker is on, or in a
+// chat (where the sysop types to the caller); the function keys always do.
+bool SysopTyping() { return Session.KeyboardMarker || Session.ChatEnded; }
+
+bool SysopTool(const std::string& tail) {
+    const std::string words = UpperCase(tail);
+    return Has(words, "SETUP") || Has(words, "EDIT");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +94,19 @@ int main(int argc, char** argv) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
     }
+    // Every session's console is offered to the sysop's monitors; the sysop
+    // tools run at the sysop's own terminal only.
+    std::unique_ptr<platform::ConsoleOffer> offer;
+    if (!SysopTool(tail)) {
+        offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
+                                                         platform::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
+        host.renderer = offer.get();
+        // Without a local keyboard the node has none until a monitor can reach it.
+        if (terminal) host.keyboard = offer.get();
+    }
     InstallSysopTools();
     int code = RunProgram(tail);
-    if (terminal) terminal->End();
+    if (offer) offer->End();  // ends the terminal too
+    else if (terminal) terminal->End();
     return code;
 }
