@@ -93,7 +93,9 @@ struct Watcher {
         Kind kind;
         std::string payload;
         while (Next(node, kind, payload)) {
-            if (kind == Kind::Screen || kind == Kind::Update) EXPECT_TRUE(monitor::ApplyScreen(payload, screen));
+            if (kind == Kind::Screen || kind == Kind::Update) {
+                EXPECT_TRUE(monitor::ApplyScreen(payload, screen));
+            }
             if (kind == Kind::End) {
                 ended = true;
                 endText = payload;

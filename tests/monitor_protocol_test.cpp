@@ -36,7 +36,7 @@ TEST(MonitorFrames, CutFromAStreamFedByteByByte) {
 }
 
 TEST(MonitorFrames, UnknownKindOrHugePayloadBreaksTheStream) {
-    for (const std::string bad : {std::string("Z\x01\x00\x00x", 5), std::string("K\x00\x00\x01", 4)}) {
+    for (const std::string& bad : {std::string("Z\x01\x00\x00x", 5), std::string("K\x00\x00\x01", 4)}) {
         FrameReader reader;
         reader.Feed(bad.data(), bad.size());
         Kind kind;
