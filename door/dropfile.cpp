@@ -11,6 +11,8 @@
 #include "door/session.h"
 #include "platform/files.h"
 
+DroppedLine DropLine;
+
 namespace {
 
 // The drop file is held as a table of this many lines; the rest of a longer
@@ -20,12 +22,18 @@ constexpr size_t MaxDropLines = 60;
 // BASIC's "Illegal function call": what taking the part of a text before a
 // blank that is not there raises.
 constexpr int IllegalFunctionCall = 5;
+// "Input past end of file": a DOOR32.SYS without the lines up to the time left.
+constexpr int InputPastEnd = 62;
+// "Type mismatch": a DOOR32.SYS comm type that is none of 0, 1 and 2.
+constexpr int TypeMismatch = 13;
+constexpr size_t Door32TimeLine = 9;
 
 class DropLines {
 public:
     explicit DropLines(std::vector<std::string> lines) : lines_(std::move(lines)) {
         if (lines_.size() > MaxDropLines) lines_.resize(MaxDropLines);
     }
+    size_t Count() const { return lines_.size(); }
     // Line n (from 1); a line past the end of the file reads as empty.
     const std::string& operator()(size_t n) const {
         static const std::string empty;
@@ -59,6 +67,18 @@ std::string DorInfoSpeed(const std::string& text) {
     size_t blank = text.find(' ');
     if (blank == std::string::npos) RaiseError(IllegalFunctionCall);
     return TrimBlanks(text.substr(0, blank));
+}
+
+// Lines 1 and 2: the comm type and the descriptor.  A file cut short of the
+// time left, or a comm type that is no number of the three, is a bad drop file.
+void TakeDoor32Line(const DropLines& line) {
+    if (line.Count() < Door32TimeLine) RaiseError(InputPastEnd);
+    const std::string type = TrimBlanks(line(1));
+    if (type != "0" && type != "1" && type != "2") RaiseError(TypeMismatch);
+    DropLine.door32 = true;
+    DropLine.commType = type[0] - '0';
+    const std::string handle = TrimBlanks(line(2));
+    DropLine.handle = handle.empty() ? -1 : NumericValue(handle);
 }
 
 struct Caller {
@@ -114,6 +134,20 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             c.local = line(4) == "COM0";
             if (!c.local) c.speed = DorInfoSpeed(line(5));
             break;
+        case DropFormat::Door32:
+            TakeDoor32Line(line);
+            c.name = NameOrAlias(line, 6, 7);
+            Allow(NumericValue(line(9)));
+            // Every emulation above plain ASCII draws ANSI colour; RIP is
+            // announced as DOOR.SYS's RIP is.
+            c.colour = NumericValue(line(10)) >= 1 && NumericValue(line(10)) <= 4;
+            Session.RipMode = NumericValue(line(10)) == 3 ? True : False;
+            c.local = DropLine.commType == 0;
+            if (!c.local) c.speed = TrimBlanks(line(3));
+            // The node a board names here is shown as the environment's is.
+            if (Session.NodeText.empty() && NumericValue(line(11)) > 0)
+                Session.NodeText = std::to_string(NumericValue(line(11)));
+            break;
         case DropFormat::Unknown:
             break;
     }
@@ -128,12 +162,24 @@ DropFormat DropFileFormat(std::string_view name) {
     if (upper == "SFDOORS.DAT") return DropFormat::SfDoors;
     if (upper == "DOOR.SYS") return DropFormat::DoorSys;
     if (upper == "CHAIN.TXT") return DropFormat::ChainTxt;
+    if (upper == "DOOR32.SYS") return DropFormat::Door32;
     if (name.substr(0, 7) == "DORINFO") return DropFormat::DorInfo;
     return DropFormat::Unknown;
 }
 
 void ReadDropFile() {
     Session.RipMode = False;
+    DropLine = DroppedLine();
+    // Boards on Linux write the name in lower case; that spelling is looked
+    // for first, then the configured one in any letter case.
+    if (DropFileFormat(Session.DropFileName) == DropFormat::Door32) {
+        const std::string& path = Session.DropFilePath;
+        const std::string& name = Session.DropFileName;
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
+            const std::string lower = path.substr(0, path.size() - name.size()) + "door32.sys";
+            if (platform::FileExists(lower)) Session.DropFilePath = lower;
+        }
+    }
     if (!platform::FileExists(Session.DropFilePath)) {
         Session.ErrorStage = 3;
         RaiseError(53);

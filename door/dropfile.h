@@ -4,9 +4,18 @@
 
 #include <string_view>
 
-enum class DropFormat { Unknown, CallInfo, SfDoors, DoorSys, ChainTxt, DorInfo };
+enum class DropFormat { Unknown, CallInfo, SfDoors, DoorSys, ChainTxt, DorInfo, Door32 };
 
-// The format a configured drop-file name stands for.  The four fixed names
+// What DOOR32.SYS says of the caller's line (the other formats say nothing:
+// the configuration's port line and the FOSSIL word decide).
+struct DroppedLine {
+    bool door32 = false;
+    int commType = 0;  // 0 local, 1 serial, 2 telnet
+    int handle = -1;   // the inherited descriptor; -1 for none
+};
+extern DroppedLine DropLine;
+
+// The format a configured drop-file name stands for.  The five fixed names
 // count in any letter case; a DORINFO name only as written in capitals.
 DropFormat DropFileFormat(std::string_view name);
 

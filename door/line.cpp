@@ -9,8 +9,13 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
+#include "door/dropfile.h"
+#include "door/options.h"
+#include "platform/connect.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/serial.h"
+#include "platform/telnet.h"
 
 namespace {
 
@@ -39,11 +44,19 @@ void Opened(std::unique_ptr<platform::Line> line) {
     LibraryFailure(detail, 57);
 }
 
+// The board's standard input and output; a socket there speaks telnet.
+std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
+    auto line = platform::OpenStdioLine(result);
+    if (line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1))
+        line = platform::SpeakTelnet(std::move(line));
+    return line;
+}
+
 void OpenFossil() {
     auto& host = platform::Host();
     int16_t result = Session.UseFossil;
     if (host.line) result = platform::FossilSignature;
-    else if (auto line = platform::OpenStdioLine(result)) Opened(std::move(line));
+    else if (auto line = StandardStreams(result)) Opened(std::move(line));
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
@@ -72,14 +85,62 @@ void OpenSerialPort() {
     Opened(std::move(line));
 }
 
+// The board listens on a loopback port for the door to connect to.
+void OpenConnection() {
+    if (platform::Host().line) return;
+    std::string failure;
+    auto line = platform::ConnectLine(Launch.portAddress, Launch.port, failure);
+    if (!line) PortFailure(failure);
+    Opened(std::move(line));
+}
+
+// DOOR32.SYS names the line: a serial device or a telnet socket the board
+// left open under the number it gives.  Without a usable one (-1, or a
+// number that is no such descriptor) the caller is on standard input and
+// output.
+void OpenDroppedLine() {
+    if (platform::Host().line) return;
+    const int fd = DropLine.handle;
+    if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
+        Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
+        return;
+    }
+    int16_t result = 0;
+    std::unique_ptr<platform::Line> line;
+    if (DropLine.commType == 1 && fd >= 0 && platform::IsTerminalDescriptor(fd))
+        line = platform::OpenStdioLine(result, fd, fd);
+    else
+        line = StandardStreams(result);
+    if (!line)
+        PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +
+                    std::to_string(fd) + ") and standard input and output are no line either");
+    Opened(std::move(line));
+}
+
 }  // namespace
 
 void OpenLine() {
     // The interrupt line of a base-address port (IrqText) needs no setting:
     // the host's serial driver knows its devices' interrupts.
-    if (Session.UseFossil) OpenFossil();
+    if (Launch.port != 0) OpenConnection();
+    else if (DropLine.door32) OpenDroppedLine();
+    else if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();
     Session.PortOpen = True;
+}
+
+bool CallerBesideStandardStreams(const std::string& commandTail, const std::string& configPath) {
+    if (UpperCase(commandTail).find("FOSSIL") != std::string::npos || Launch.port != 0) return true;
+    std::string name = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
+    if (Launch.dropFile.empty()) {
+        try {
+            const auto lines = platform::ReadTextLines(configPath, platform::Share::Shared);
+            if (lines.size() >= 5) name = TrimBlanks(lines[4]);
+        } catch (const platform::DosError&) {
+            return false;  // start-up reports the configuration's fault
+        }
+    }
+    return DropFileFormat(name) == DropFormat::Door32;
 }
 
 void CheckCarrier() {

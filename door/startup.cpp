@@ -7,6 +7,7 @@
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
@@ -27,6 +28,9 @@ char AskUntil(const std::string& answers) {
 }  // namespace
 
 void ReadSetup() {
+    // A board's command line the door cannot follow is reported before
+    // anything else is done with it.
+    if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, 5);
     Session.ConfigPath = Session.BaseName + ".CFG";
     size_t first = Session.CommandTail.find_first_not_of(' ');
     std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
@@ -64,6 +68,10 @@ void ReadSetup() {
         return;
     }
     SplitPortLine();
+    if (!Launch.dropFile.empty()) {
+        Session.DropFilePath = Launch.dropFile;
+        Session.DropFileName = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
+    }
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
     if (!Session.LocalMode) OpenLine();
 }

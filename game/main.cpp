@@ -5,9 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "door/config.h"
+#include "door/line.h"
+#include "door/options.h"
 #include "door/session.h"
 #include "game/entry.h"
 #include "platform/host.h"
@@ -27,7 +30,7 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // input and output and as the controlling terminal; a board on a serial
 // port may leave that port as the controlling terminal.  Then the console is
 // kept headless, as a single byte of drawing would garble the caller's screen.
-std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
+std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail, bool standardStreams) {
     const std::string words = UpperCase(tail);
     if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
         return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
@@ -35,8 +38,8 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
     if (tty < 0) return nullptr;
     const bool callersLine =
         platform::IsSerialDevice(tty) ||
-        (Has(words, "FOSSIL") && (platform::IsControllingTerminal(STDIN_FILENO) ||
-                                  platform::IsControllingTerminal(STDOUT_FILENO)));
+        (standardStreams &&
+         (platform::IsControllingTerminal(STDIN_FILENO) || platform::IsControllingTerminal(STDOUT_FILENO)));
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates
@@ -80,16 +83,14 @@ bool SysopTool(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
+    const std::string tail = TakeOptions(std::vector<std::string>(argv + 1, argv + argc), LaunchFailure);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
+    SetGameIdentity();
+    std::unique_ptr<platform::NcursesTerminal> terminal =
+        OpenConsole(tail, CallerBesideStandardStreams(tail, Session.BaseName + ".CFG"));
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();

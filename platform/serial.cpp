@@ -318,6 +318,13 @@ std::unique_ptr<Line> OpenStdioLine(int16_t& result, int inFd, int outFd) {
     return line;
 }
 
+std::unique_ptr<Line> OpenSocketLine(int fd, bool ownsDescriptor) {
+    return std::make_unique<DescriptorLine>(fd, fd, ownsDescriptor);
+}
+
+bool IsSocketDescriptor(int fd) { return IsSocket(fd); }
+bool IsTerminalDescriptor(int fd) { return IsTerminal(fd); }
+
 int SerialDeviceNumber(int port) {
     switch (port) {
         case 1: case 0x3F8: return 1;

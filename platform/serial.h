@@ -25,6 +25,15 @@ constexpr int16_t FossilSignature = 0x1954;
 // terminal among them is put in raw mode until Close.
 std::unique_ptr<Line> OpenStdioLine(int16_t& result, int inFd = 0, int outFd = 1);
 
+// An inherited socket (a descriptor the board left open) as the line, its
+// bytes moved as they are; the telnet layer goes on top.  ownsDescriptor:
+// closed with the line.
+std::unique_ptr<Line> OpenSocketLine(int fd, bool ownsDescriptor);
+
+// What an inherited descriptor is.
+bool IsSocketDescriptor(int fd);
+bool IsTerminalDescriptor(int fd);
+
 // The serial device (1-4) a port number stands for: 1 to 4 themselves, or
 // the standard base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8; 0 for none.
 int SerialDeviceNumber(int port);

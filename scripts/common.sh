@@ -5,8 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev
-          dpkg-dev file lintian man-db)
+PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev telnet googletest libgtest-dev libbenchmark-dev tmux
+          clang libclang-rt-14-dev dpkg-dev file lintian man-db)
 
 ensure_packages() {
     local missing=()

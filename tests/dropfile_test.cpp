@@ -51,6 +51,8 @@ TEST(DropFileFormat, ChosenByTheConfiguredName) {
         {"DORINFO3.DEF", DropFormat::DorInfo},     {"DORINFO", DropFormat::DorInfo},
         {"dorinfo1.def", DropFormat::Unknown},     {"DORINF.DEF", DropFormat::Unknown},
         {"DOOR.SYS ", DropFormat::Unknown},        {"", DropFormat::Unknown},
+        {"DOOR32.SYS", DropFormat::Door32},        {"door32.sys", DropFormat::Door32},
+        {"Door32.Sys", DropFormat::Door32},        {"DOOR32", DropFormat::Unknown},
     };
     for (const auto& c : cases) EXPECT_EQ(DropFileFormat(c.name), c.format) << '"' << c.name << '"';
 }
@@ -119,11 +121,31 @@ TEST_F(DropFileTest, EachFormatGivesTheCallerAndTheLine) {
          2995, 1, false, "2400", false},
         {"SFDOORS.DAT speed 0 is local", "SFDOORS.DAT", {{2, "Gudrun"}, {5, "0"}, {7, "50"}, {10, "FALSE"}}, 12, false,
          "GUDRUN", 2995, 0, true, "Local", false},
+        {"DOOR32.SYS telnet with ANSI", "DOOR32.SYS",
+         {{1, "2"}, {2, "12"}, {3, "38400"}, {6, " Eric Bloodaxe "}, {7, "Eric"}, {9, "45"}, {10, "1"}, {11, "3"}}, 11,
+         false, "ERIC BLOODAXE", 2695, 1, false, "38400", false},
+        {"DOOR32.SYS ALIAS takes the handle", "door32.sys",
+         {{1, "2"}, {2, "-1"}, {3, "115200"}, {6, "Real Name"}, {7, " Skald "}, {9, "45"}, {10, "1"}}, 11, true,
+         "SKALD", 2695, 1, false, "115200", false},
+        {"DOOR32.SYS ALIAS with a blank handle", "DOOR32.SYS",
+         {{1, "2"}, {6, "Real Name"}, {7, "  "}, {9, "45"}, {10, "1"}}, 11, true, "REAL NAME", 2695, 1, false, "",
+         false},
+        {"DOOR32.SYS ASCII asks later", "DOOR32.SYS", {{1, "1"}, {2, "5"}, {3, "2400"}, {6, "A"}, {9, "45"}, {10, "0"}},
+         11, false, "A", 2695, 0, false, "2400", false},
+        {"DOOR32.SYS AVATAR and MAX draw colour", "DOOR32.SYS", {{1, "2"}, {6, "A"}, {9, "45"}, {10, "4"}}, 11, false,
+         "A", 2695, 1, false, "", false},
+        {"DOOR32.SYS RIP", "DOOR32.SYS", {{1, "2"}, {6, "A"}, {9, "10"}, {10, "3"}}, 11, false, "A", 595, 1, false, "",
+         true},
+        {"DOOR32.SYS local", "DOOR32.SYS", {{1, "0"}, {2, "0"}, {3, "0"}, {6, "Sysop"}, {9, "200"}, {10, "1"}}, 11,
+         false, "SYSOP", 5935, 1, true, "Local", false},
+        {"DOOR32.SYS emulation 5 is none known", "DOOR32.SYS", {{1, "2"}, {6, "A"}, {9, "45"}, {10, "5"}}, 11, false,
+         "A", 2695, 0, false, "", false},
     };
     for (const auto& c : cases) {
         ResetSession();
         Session.BaseName = "SKARNVLD";
         Session.RipMode = True;  // cleared by every read
+        std::remove("door32.sys");  // found before any other spelling
         Read(c.configured, c.configured, DropFile(c.lines, c.count), c.alias);
         SCOPED_TRACE(c.note);
         EXPECT_EQ(Session.CallerName, c.name);
@@ -136,9 +158,57 @@ TEST_F(DropFileTest, EachFormatGivesTheCallerAndTheLine) {
     }
 }
 
+TEST_F(DropFileTest, Door32NamesTheLineAndTheNode) {
+    struct Case {
+        const char* type;
+        const char* handle;
+        const char* node;
+        int commType, fd;
+        const char* nodeText;
+    } cases[] = {
+        {"2", "12", "3", 2, 12, "3"}, {" 1 ", " 5 ", "", 1, 5, ""}, {"2", "-1", "0", 2, -1, ""},
+        {"0", "", "17", 0, -1, "17"},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        Session.BaseName = "SKARNVLD";
+        // LF line ends, as Linux boards write it.
+        Read("DOOR32.SYS", "DOOR32.SYS",
+             std::string(c.type) + "\n" + c.handle + "\n38400\nMystic 1.12\n1\nA\nB\n10\n30\n1\n" + c.node + "\n");
+        SCOPED_TRACE(c.type + std::string("/") + c.handle);
+        EXPECT_TRUE(DropLine.door32);
+        EXPECT_EQ(DropLine.commType, c.commType);
+        EXPECT_EQ(DropLine.handle, c.fd);
+        EXPECT_EQ(Session.NodeText, c.nodeText);
+        EXPECT_EQ(Session.SecondsAllowed, 30 * 60 - 5);
+    }
+    // A node the environment already gave is kept.
+    ResetSession();
+    Session.NodeText = "2";
+    Read("DOOR32.SYS", "DOOR32.SYS", "2\n12\n38400\nX\n1\nA\nB\n10\n30\n1\n5\n");
+    EXPECT_EQ(Session.NodeText, "2");
+    // The other formats say nothing of the line.
+    ResetSession();
+    Read("DOOR.SYS", "DOOR.SYS", DropFile({{1, "COM1:"}, {10, "a"}, {19, "5"}}, 52));
+    EXPECT_FALSE(DropLine.door32);
+}
+
+TEST_F(DropFileTest, Door32InLowerCaseIsTakenFirst) {
+    dir.WriteFile("door32.sys", "2\n12\n38400\nX\n1\nLower Case\nB\n10\n30\n1\n1\n");
+    Read("DOOR32.SYS", "DOOR32.SYS", "2\n12\n38400\nX\n1\nUpper Case\nB\n10\n30\n1\n1\n");
+    EXPECT_EQ(Session.CallerName, "LOWER CASE");
+}
+
 TEST_F(DropFileTest, TheFileIsFoundWhateverTheLetterCase) {
     Read("DOOR.SYS", "door.sys", DropFile({{1, "COM1:"}, {10, "a"}, {19, "5"}}, 52));
     EXPECT_EQ(Session.CallerName, "A");
+}
+
+TEST_F(DropFileTest, ShortDoor32IsABadDropFile) {
+    dir.WriteFile("DOOR32.SYS", "2\n12\n38400\nX\n1\nA\nB\n10\n");  // no time left
+    Session.DropFileName = Session.DropFilePath = "DOOR32.SYS";
+    EXPECT_THROW(ReadDropFile(), ProgramEnd);
+    EXPECT_EQ(Row(1), "DROP FILE UNREADABLE");
 }
 
 TEST_F(DropFileTest, FailuresShowTheirStartUpMessage) {
@@ -154,12 +224,16 @@ TEST_F(DropFileTest, FailuresShowTheirStartUpMessage) {
         {"unreadable", "DOOR.SYS", "/proc/self/mem", {}, "DROP FILE UNREADABLE"},
         {"DORINFO speed without a blank", "DORINFO1.DEF", "", {{4, "COM1"}, {5, "19200"}, {7, "A"}, {12, "20"}},
          "NO TIME ALLOWANCE"},
+        {"DOOR32.SYS missing", "DOOR32.SYS", "NOSUCH.SYS", {}, "NO DROP FILE"},
+        {"DOOR32.SYS without a comm type", "DOOR32.SYS", "", {{6, "A"}, {9, "30"}}, "DROP FILE UNREADABLE"},
+        {"DOOR32.SYS comm type 3", "DOOR32.SYS", "", {{1, "3"}, {6, "A"}, {9, "30"}}, "DROP FILE UNREADABLE"},
     };
     for (const auto& c : cases) {
         ResetSession();
         Session.BaseName = "SKARNVLD";
         platform::Host().console = platform::Console();
         dir.WriteFile(c.configured, DropFile(c.lines, 20));
+        if (std::string(c.configured) == "DOOR32.SYS") std::remove("door32.sys");
         Session.DropFileName = c.configured;
         Session.DropFilePath = *c.path ? c.path : c.configured;
         EXPECT_THROW(ReadDropFile(), ProgramEnd) << c.note;

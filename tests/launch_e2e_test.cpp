@@ -389,7 +389,11 @@ INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
                          ::testing::Values(LaunchCase{Way::PtyCooked, HangUp::CloseLine},
                                            LaunchCase{Way::PtyCooked, HangUp::Signal},
                                            LaunchCase{Way::PtyRaw, HangUp::Escalate},
-                                           LaunchCase{Way::Pipes, HangUp::CloseLine}),
+                                           LaunchCase{Way::Pipes, HangUp::CloseLine},
+                                           LaunchCase{Way::Socket, HangUp::CloseLine},
+                                           LaunchCase{Way::Socket, HangUp::Escalate},
+                                           LaunchCase{Way::Connect, HangUp::Signal},
+                                           LaunchCase{Way::Connect, HangUp::CloseLine}),
                          CaseName);
 
 }  // namespace

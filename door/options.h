@@ -1,0 +1,28 @@
+// The options a Linux board passes beside the command words.  They begin
+// with "--" and are taken out of the command tail before the command words
+// are searched for, so a path or a number in them is never read as a word.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LaunchOptions {
+    // --port=N or --port=ADDR:N: the loopback address the caller's line is
+    // reached at (the board listens, the door connects).  port 0: none.
+    std::string portAddress;
+    int port = 0;
+    // --dropfile=PATH: the drop file, instead of configuration line 6's folder
+    // and line 5's name.
+    std::string dropFile;
+    // --utf8: the caller's terminal shows UTF-8, not code page 437.
+    bool utf8 = false;
+};
+
+extern LaunchOptions Launch;
+// Why the options could not be taken ("" when they could); start-up reports it.
+extern std::string LaunchFailure;
+
+// Takes the options out of the arguments into Launch; the rest, joined by
+// blanks, is the command tail.  An option that is not understood leaves
+// failure saying why (and the tail without it).
+std::string TakeOptions(const std::vector<std::string>& arguments, std::string& failure);
