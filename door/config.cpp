@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/errortrap.h"
+#include "door/filebounds.h"
 #include "door/session.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -78,7 +79,7 @@ std::string UpperCase(std::string_view text) {
 
 void ReadConfiguration() {
     Session.ErrorStage = 2;
-    auto lines = Trapped([] { return platform::ReadTextLines(Session.ConfigPath, platform::Share::None); });
+    auto lines = Trapped([] { return platform::ReadTextLines(Session.ConfigPath, platform::Share::None, ConfigLines); });
     if (lines.size() < 11) RaiseError(62);  // input past end of file
     std::vector<std::string> line;
     for (size_t i = 0; i < 11; ++i) line.push_back(TrimBlanks(lines[i]));

@@ -8,6 +8,7 @@
 
 #include "door/config.h"
 #include "door/errortrap.h"
+#include "door/filebounds.h"
 #include "door/session.h"
 #include "platform/files.h"
 
@@ -188,7 +189,7 @@ void ReadDropFile() {
     // opened is an unreadable drop file, not a missing one.
     Session.ErrorStage = 4;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share); }));
+    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines); }));
     Session.ShareRetries = 0;
 
     DropFormat format = DropFileFormat(Session.DropFileName);

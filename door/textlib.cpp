@@ -1,3 +1,4 @@
+#include "door/filebounds.h"
 #include "door/textlib.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void ShowMessage(int16_t n, Flag clear) {
     std::string name = Session.BaseName + ".SLB";
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
-        std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare()); });
+        std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
         Session.ShareRetries = 0;
         message = LibraryMessage(library, n);
     } catch (const LibraryFault& fault) {
@@ -140,7 +141,7 @@ void ShowMessage(int16_t n, Flag clear) {
 void ShowHelp(int16_t colour) {
     Session.TableShown = False;
     ShowMessage(18, True);
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare()); });
+    auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
     // The file is closed already; a page left with "A" must not carry its retries over.
     Session.ShareRetries = 0;
     int counter = 0;
@@ -175,7 +176,7 @@ void TitleScreen() {
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
     SetColor(16, -1);
-    std::string text = Trapped([&] { return platform::ReadFileBytes(name, ReadShare()); });
+    std::string text = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     Session.ShareRetries = 0;  // closed already, and "S" returns early
     if (!text.empty()) text.pop_back();  // the last byte is never shown
     if (size_t at = text.find("\x1b[2J"); at != std::string::npos) text.erase(at, 4);

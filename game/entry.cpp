@@ -5,6 +5,7 @@
 
 #include "door/config.h"
 #include "door/errortrap.h"
+#include "door/filebounds.h"
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -82,7 +83,7 @@ void OpeningEffect() {
 
 void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.ConfigPath, share); });
+    auto lines = Trapped([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
     Session.ShareRetries = 0;
     if (lines.size() < 13) RaiseError(62);  // input past end of file
     ExtraDaysPerDay = NumericValue16(lines[11]);
@@ -138,6 +139,10 @@ int RunProgram(const std::string& commandTail) {
         } catch (const platform::DosError& error) {
             // A run-time error where nothing could be repeated.
             RaiseError(error.number);
+        } catch (const platform::UnfitFile& error) {
+            // A file the door reads whole is a FIFO, a device or too large:
+            // the sysop is told which.
+            LibraryFailure(error.what(), 75);
         } catch (const std::bad_alloc&) {
             FatalReport(7);  // out of memory
         } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -171,14 +172,15 @@ int WriteAll(int fd, std::string_view data, size_t& written) {
     return 0;
 }
 
-std::string ReadAll(int fd, const std::string& host) {
+// Reads from the file position to the end, or up to `most` bytes.
+std::string ReadAll(int fd, const std::string& host, size_t most = std::numeric_limits<size_t>::max()) {
     std::string data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
+        data.reserve(std::min(static_cast<size_t>(st.st_size), most));
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    while (data.size() < most) {
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, most - data.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(errno, host);
@@ -187,6 +189,28 @@ std::string ReadAll(int fd, const std::string& host) {
         data.append(buf, static_cast<size_t>(n));
     }
     return data;
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+// Opens a file that is to be read whole.  Only a regular file (or a link to
+// one) will do: a FIFO would hang the open or the read, a device would never
+// end.  O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
+int OpenRegularForReading(const std::string& host, Share share) {
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) Fail(errno, host);
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
+    if (S_ISDIR(st.st_mode)) throw DosError{ErrAccess};
+    if (!S_ISREG(st.st_mode)) throw UnfitFile(host + " is " + KindOf(st.st_mode) + ", not a regular file");
+    Lock(fd.Get(), share, host);
+    return fd.Release();
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -347,24 +371,32 @@ bool FileExists(std::string_view name) {
     return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string ReadFileBytes(std::string_view name, Share share) {
+std::string ReadFileBytes(std::string_view name, Share share, size_t maxBytes) {
     std::string host = CheckedHostPath(name);
-    Fd fd(OpenOrFail(host, O_RDONLY, share));
-    return ReadAll(fd.Get(), host);
+    Fd fd(OpenRegularForReading(host, share));
+    std::string data = ReadAll(fd.Get(), host, maxBytes == NoLimit ? NoLimit : maxBytes + 1);
+    if (data.size() > maxBytes)
+        throw UnfitFile(host + " is larger than the " + std::to_string(maxBytes) + " bytes it may have");
+    return data;
 }
 
-std::vector<std::string> ReadTextLines(std::string_view name, Share share) {
-    std::string text = ReadFileBytes(name, share);
+std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineBounds bounds) {
+    std::string host = CheckedHostPath(name);
+    Fd fd(OpenRegularForReading(host, share));
+    // Enough for every line the reader takes at its longest, and room for
+    // over-long lines that are cut: beyond that nothing is read at all.
+    const size_t scan = bounds.lines * (bounds.length + 2) + (1u << 20);
+    std::string text = ReadAll(fd.Get(), host, scan);
     // A DOS editor may leave its end-of-file mark (Ctrl-Z) after the last line.
     while (!text.empty() && text.back() == '\x1a') text.pop_back();
     std::vector<std::string> lines;
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && lines.size() < bounds.lines) {
         size_t nl = text.find('\n', pos);
         size_t end = nl == std::string::npos ? text.size() : nl;
         size_t stop = end;
         if (stop > pos && text[stop - 1] == '\r') --stop;
-        lines.emplace_back(text, pos, stop - pos);
+        lines.emplace_back(text, pos, std::min(stop - pos, bounds.length));
         pos = end + 1;
     }
     return lines;

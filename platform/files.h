@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +37,31 @@ std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view name);
 
-// Whole file as bytes.
-std::string ReadFileBytes(std::string_view name, Share share);
+// A file that is to be read whole but is no regular file (a FIFO, a device:
+// reading it could hang or never end), or is larger than its reader takes.
+// No retry mends it, so it is no DosError; the text names the file.
+struct UnfitFile : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
+
+// Whole file as bytes: a regular file (or a link to one) of at most maxBytes,
+// else UnfitFile.
+std::string ReadFileBytes(std::string_view name, Share share, size_t maxBytes = NoLimit);
+
+// How much of a text file its reader takes: the first `lines` lines, each
+// cut to `length` bytes.
+struct LineBounds {
+    size_t lines;
+    size_t length;
+};
+constexpr LineBounds SmallText{4096, 4096};
 
 // Text lines, ended by CR LF or LF (a last line without an ending counts);
-// the line ends are not part of the lines.
-std::vector<std::string> ReadTextLines(std::string_view name, Share share);
+// the line ends are not part of the lines.  Only what the bounds take is
+// read; a file that is no regular file is UnfitFile.
+std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineBounds bounds = SmallText);
 
 // Replaces the file with these lines, each ended by CR LF.  The new contents
 // are complete on disk before they replace the old: a crash or a full disk

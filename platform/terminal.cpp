@@ -207,30 +207,37 @@ void NcursesTerminal::End() {
     ended_ = true;
     set_term(screen_);
     const int height = LINES;
-    const int lastRow = LastDrawnRow();
+    int lastRow = -1, endCol = 0;
+    LastDrawn(lastRow, endCol);
     endwin();
     // endwin leaves the cursor on the terminal's last line.  The sysop's
     // shell prompt belongs right below the last line drawn; where that is
-    // the terminal's end, the prompt goes on its last row, as a new line
-    // there would scroll the top of the picture away.
+    // the terminal's last row, it goes after the text there, as a new line
+    // would scroll the top of the picture away.
     if (lastRow < 0 || cursor_address == nullptr) return;
-    const int below = std::min(lastRow + 1, height - 1);
-    if (const char* move = tiparm(cursor_address, below, 0)) WriteAll(outFd_, move);
+    const char* move = lastRow + 1 < height ? tiparm(cursor_address, lastRow + 1, 0)
+                                            : tiparm(cursor_address, lastRow, std::min(endCol, shownCols_ - 1));
+    if (move != nullptr) WriteAll(outFd_, move);
 }
 
-// The last row of the terminal (from 0) that shows something of the picture:
-// a character, or a coloured background; -1 when nothing was drawn.
-int NcursesTerminal::LastDrawnRow() const {
-    if (!shadowValid_) return -1;
+// The last row of the terminal (from 0) that shows something of the picture
+// (a character, or a coloured background), and the column after the last
+// such cell on it; the row is -1 when nothing was drawn.
+void NcursesTerminal::LastDrawn(int& row, int& endCol) const {
+    row = -1;
+    if (!shadowValid_) return;
     const int rows = std::min(Console::Rows, shownLines_);
     const int cols = std::min(Console::Cols, shownCols_);
-    for (int r = rows - 1; r >= 0; --r)
-        for (int c = 0; c < cols; ++c) {
+    for (int r = rows - 1; r >= 0 && row < 0; --r)
+        for (int c = cols - 1; c >= 0; --c) {
             const Cell cell = shadow_[r][c];
             const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
-            if (!blank || (cell.attr & 0x70) != 0) return r;
+            if (!blank || (cell.attr & 0x70) != 0) {
+                row = r;
+                endCol = c + 1;
+                break;
+            }
         }
-    return -1;
 }
 
 void NcursesTerminal::DrawCell(int row, int col, Cell cell) {

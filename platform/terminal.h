@@ -28,8 +28,8 @@ public:
     // The terminal's colour count (0 without colour).
     int Colors() const override { return colors_; }
     // Restores the terminal modes; the picture stays and the cursor goes to
-    // the line below the last one drawn (the last row when the picture
-    // reaches the terminal's end), so nothing scrolls.  Later draws and
+    // the line below the last one drawn (after the text of the last row
+    // when the picture reaches the terminal's end), so nothing scrolls.  Later draws and
     // reads do nothing.
     void End() override;
 
@@ -50,7 +50,7 @@ private:
     bool ReadOne(bool mayWait);
     std::string Translate(const RawKey& key);
     void DrawCell(int row, int col, Cell cell);
-    int LastDrawnRow() const;
+    void LastDrawn(int& row, int& endCol) const;
 
     ::screen* screen_ = nullptr;
     std::FILE* in_ = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/errortrap.h"
+#include "door/filebounds.h"
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/files.h"
@@ -26,7 +27,8 @@ void ConsoleMessage(int16_t n) {
     std::string message;
     try {
         std::string library = Trapped([&] {
-            return platform::ReadFileBytes(name, Session.MultiNode ? platform::Share::Shared : platform::Share::None);
+            return platform::ReadFileBytes(name, Session.MultiNode ? platform::Share::Shared : platform::Share::None,
+                                           LibraryBytes);
         });
         Session.ShareRetries = 0;
         message = LibraryMessage(library, n);

@@ -5,6 +5,7 @@
 
 #include "door/config.h"
 #include "door/errortrap.h"
+#include "door/filebounds.h"
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/files.h"
@@ -171,7 +172,7 @@ std::string SetupFileName(const std::string& commandTail) {
 }
 
 void Load(const std::string& name, Texts& field) {
-    auto lines = Trapped([&] { return platform::ReadTextLines(name, platform::Share::None); });
+    auto lines = Trapped([&] { return platform::ReadTextLines(name, platform::Share::None, ConfigLines); });
     // A short file leaves its missing lines empty.
     lines.resize(std::max<size_t>(lines.size(), FieldCount));
     for (int n = 1; n <= FieldCount; ++n)

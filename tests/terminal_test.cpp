@@ -150,8 +150,8 @@ TEST_F(TerminalTest, EndsOnTheNormalScreenWithTheCursorBelowThePicture) {
 
 TEST_F(TerminalTest, EndLeavesTheCursorBelowTheLastLineDrawn) {
     // The shell's prompt after the program must never scroll the picture:
-    // it goes below the last line drawn, or on the last row of a terminal
-    // the picture fills.
+    // it goes below the last line drawn, or after the text of the last row
+    // of a terminal the picture fills.
     struct Case {
         const char* what;
         int terminalRows;
@@ -163,8 +163,9 @@ TEST_F(TerminalTest, EndLeavesTheCursorBelowTheLastLineDrawn) {
         {"a gap below", 30, {{1, "top"}, {10, "middle"}}, 0x07, "\x1b[11;1H"},
         {"all 25 rows", 30, {{1, "top"}, {25, "bottom"}}, 0x07, "\x1b[26;1H"},
         {"a bar of blanks", 30, {{1, "top"}, {24, "   "}}, 0x70, "\x1b[25;1H"},
-        {"a 24-row terminal", 24, {{1, "top"}, {24, "last"}, {25, "unseen"}}, 0x07, "\x1b[24;1H"},
-        {"a 25-row terminal", 25, {{1, "top"}, {25, "last"}}, 0x07, "\x1b[25;1H"},
+        {"a 24-row terminal", 24, {{1, "top"}, {24, "last"}, {25, "unseen"}}, 0x07, "\x1b[24;5H"},
+        {"a 25-row terminal", 25, {{1, "top"}, {25, "the end"}}, 0x07, "\x1b[25;8H"},
+        {"a full last row", 25, {{25, std::string(80, '=')}}, 0x07, "\x1b[25;80H"},
     };
     for (const auto& c : cases) {
         term_.reset();
