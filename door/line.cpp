@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
+#include "platform/utf8_line.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void ConsoleLine(const std::string& text) {
 // must then end the session through the carrier check, so that the caller's
 // record is saved before the board kills the door.
 void Opened(std::unique_ptr<platform::Line> line) {
+    if (Launch.utf8) line = platform::SpeakUtf8(std::move(line));
     openedLine = std::move(line);
     platform::Host().line = openedLine.get();
     platform::WatchHangupSignals();

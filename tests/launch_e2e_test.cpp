@@ -22,6 +22,7 @@
 
 #include "platform/ansi.h"
 #include "platform/console.h"
+#include "platform/utf8_line.h"
 #include "tests/fakes.h"
 
 namespace {
@@ -64,7 +65,7 @@ const char* const LibraryBytes[] = {"\x1b(B", "\x1b[?1049", "\x1b[39;49m", "\x1b
 
 class Board {
 public:
-    explicit Board(Way way) : way_(way) {}
+    Board(Way way, bool utf8) : way_(way), utf8_(utf8) {}
     ~Board() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
@@ -245,6 +246,13 @@ private:
         if (bytes_.empty()) firstByte_ = SecondsSince(start_);
         std::string shown = Untelnet(std::string(buf, static_cast<size_t>(n)));
         bytes_ += shown;
+        if (utf8_) {
+            // The caller's terminal shows the characters in the cells the
+            // CP437 bytes would take.
+            std::string cells;
+            for (char c : shown) decoder_.Take(static_cast<uint8_t>(c), cells);
+            shown = cells;
+        }
         interpreter_.Feed(shown);
         return true;
     }
@@ -306,6 +314,8 @@ private:
     }
 
     Way way_;
+    bool utf8_;
+    platform::Utf8Keys decoder_;
     pid_t pid_ = -1;
     int caller_ = -1, callerOut_ = -1, pty_ = -1, errors_ = -1, listener_ = -1, port_ = 0;
     Clock::time_point start_;
@@ -319,7 +329,21 @@ private:
 struct LaunchCase {
     Way way;
     HangUp hangUp;
+    bool utf8 = false;
 };
+
+// Every byte above 127 is part of a well-formed UTF-8 character.
+bool WellFormedUtf8(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        const size_t more = b < 0x80 ? 0 : b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 9;
+        if (more == 9 || (more > 0 && i + more >= bytes.size())) return false;
+        for (size_t k = 1; k <= more; ++k)
+            if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
 
 class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
 protected:
@@ -340,8 +364,10 @@ protected:
 
     std::vector<std::string> Words() const {
         const Way way = GetParam().way;
-        if (way == Way::Socket || way == Way::Connect) return {};
-        return {"FOSSIL"};
+        std::vector<std::string> words;
+        if (way != Way::Socket && way != Way::Connect) words.push_back("FOSSIL");
+        if (GetParam().utf8) words.push_back("--utf8");
+        return words;
     }
 
     GameDirectory dir_;
@@ -349,7 +375,7 @@ protected:
 
 TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     const LaunchCase c = GetParam();
-    Board board(c.way);
+    Board board(c.way, c.utf8);
     board.Launch(dir_.Path(), Words());
     ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << board.Errors() << board.Bytes();
     EXPECT_EQ(board.Row(23).find("* Press Any Key to continue *"), 25u) << board.Row(23);
@@ -370,8 +396,14 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
                 board.FirstByteSeconds(), seconds);
     EXPECT_TRUE(endedByItself) << "the board had to kill the door";
 
-    for (const char* bytes : LibraryBytes)
+    for (const char* bytes : LibraryBytes) {
+        if (c.utf8 && bytes[0] != '\x1b') continue;  // box characters are what a UTF-8 caller gets
         EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
+    }
+    if (c.utf8) {
+        EXPECT_TRUE(WellFormedUtf8(board.Bytes()));
+        EXPECT_NE(board.Bytes().find("\u2550"), std::string::npos) << "the title's double lines";
+    }
     EXPECT_EQ(board.PtyBytes().find("\x1b"), std::string::npos) << "the console was drawn on the board's pty";
     const std::string log = dir_.ReadFile("SKARNVLD.LOG");
     EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
@@ -382,7 +414,8 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
 std::string CaseName(const ::testing::TestParamInfo<LaunchCase>& info) {
     static const char* const ways[] = {"PtyCooked", "PtyRaw", "Pipes", "Socket", "Connect"};
     static const char* const hangUps[] = {"LineClosed", "Sighup", "SighupSigtermSigkill"};
-    return std::string(ways[static_cast<int>(info.param.way)]) + hangUps[static_cast<int>(info.param.hangUp)];
+    return std::string(ways[static_cast<int>(info.param.way)]) + hangUps[static_cast<int>(info.param.hangUp)] +
+           (info.param.utf8 ? "Utf8" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
@@ -393,7 +426,9 @@ INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
                                            LaunchCase{Way::Socket, HangUp::CloseLine},
                                            LaunchCase{Way::Socket, HangUp::Escalate},
                                            LaunchCase{Way::Connect, HangUp::Signal},
-                                           LaunchCase{Way::Connect, HangUp::CloseLine}),
+                                           LaunchCase{Way::Connect, HangUp::CloseLine},
+                                           LaunchCase{Way::PtyRaw, HangUp::Signal, true},
+                                           LaunchCase{Way::Socket, HangUp::CloseLine, true}),
                          CaseName);
 
 }  // namespace
