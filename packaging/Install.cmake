@@ -60,8 +60,9 @@ endforeach()
 add_custom_target(manpages ALL DEPENDS ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${SKARNVLD_INSTALL_MANDIR})
 
-# Documentation for sysops: the README, the guides, the copyright and the
-# changelog that Debian asks every package to carry.
+# Documentation for sysops: the README, the guides, an example login program
+# for telnetd, the copyright and the changelog that Debian asks every package
+# to carry.
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(
   OUTPUT ${changelog}
@@ -69,10 +70,15 @@ add_custom_command(
   COMMAND gzip -9n < ${CMAKE_CURRENT_LIST_DIR}/changelog > ${changelog}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
-file(GLOB SKARNVLD_GUIDES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+# The sysop's guides (docs/ also holds notes for developers, which stay out).
+set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic getty-telnetd)
+list(TRANSFORM SKARNVLD_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/docs/)
+list(TRANSFORM SKARNVLD_GUIDES APPEND .md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${SKARNVLD_GUIDES}
               ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog}
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/docs/examples/skarnvld-telnet-login
+        DESTINATION ${SKARNVLD_INSTALL_DOCDIR}/examples)
 
 # The Debian package, from these same rules (see packaging/README.md).
 set(CPACK_GENERATOR DEB)
