@@ -4,6 +4,7 @@
 
 #include "door/output.h"
 #include "door/session.h"
+#include "door/startfailure.h"
 #include "door/textlib.h"
 #include "platform/host.h"
 
@@ -28,6 +29,30 @@ int StageMessage(int stage) {
         default: return 0;
     }
 }
+
+std::string RuntimeErrorName(int number);
+
+// What a start-up stage's message stands for, in the words of a log.
+std::string StageFailure(int stage, int number) {
+    std::string error = "error " + std::to_string(number);
+    if (!RuntimeErrorName(number).empty()) error += ", " + RuntimeErrorName(number);
+    else if (ErrorText(number) != "Unexplainable Error") error += ", " + ErrorText(number);
+    switch (stage) {
+        case 1: return "no configuration file " + Session.BaseName + ".CFG";
+        case 2: return "the configuration file " + Session.ConfigPath + " could not be read (" + error +
+                       "; it needs at least 11 lines)";
+        case 3: return "the drop file " + Session.DropFilePath + " was not found";
+        case 4: return "the drop file " + Session.DropFilePath + " could not be read as " + Session.DropFileName + " (" +
+                       error + ")";
+        case 8: return "the time allowance of the drop file " + Session.DropFilePath + " could not be taken (" +
+                       error + ")";
+        case 10: return "the drop file kind \"" + Session.DropFileName + "\" is none the door reads";
+        default: return error;
+    }
+}
+
+// The command line's help ("?") is a request, not a failure.
+bool HelpAsked() { return Session.ErrorStage == 1 && Session.CommandTail.find('?') != std::string::npos; }
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -81,6 +106,7 @@ void ErrorTrap(int number) {
     Session.EndAfterMessage = True;
     int message = StageMessage(Session.ErrorStage);
     if (message == 0) FatalReport(number);
+    if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number));
     showingStageMessage = true;
     ShowMessage(static_cast<int16_t>(message), False);
     // ShowMessage ends the program once EndAfterMessage is set.
@@ -121,6 +147,9 @@ std::string RuntimeErrorName(int number) {
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
     Session.ErrorReported = True;
+    if (Session.SessionPhase == Phase::StartUp)
+        NoteStartFailure(ErrorText(number) + " (error " + std::to_string(number) + ")" +
+                         (faultDetail.empty() ? "" : ": " + faultDetail));
     for (int i = 0; i < 23; ++i) {
         Session.OutputText.clear();
         DoorPrint(0, 0, 0, 0, 1);

@@ -65,12 +65,14 @@ void OpenFossil() {
         Pause(1, True);
         return;
     }
-    ConsoleLine("Fossil Error #" + std::to_string(result) + " / ");
-    ConsoleLine("Shutting Down Door...");
-    ConsoleLine("Try Door Using Standard COM Port Addressing...");
+    const std::string lines[] = {"Fossil Error #" + std::to_string(result) + " / ", "Shutting Down Door...",
+                                 "Try Door Using Standard COM Port Addressing..."};
+    for (const auto& text : lines) ConsoleLine(text);
     Pause(5, True);
     Session.ErrorStage = 0;
-    RaiseError(255);
+    // The fatal report scrolls the three lines away: they stay under it,
+    // in the error log and in the board's log.
+    LibraryFailure(lines[0] + lines[1] + " " + lines[2], 255);
 }
 
 void OpenSerialPort() {

@@ -400,6 +400,19 @@ bool IsSerialDevice(int fd) {
     return false;
 }
 
+void TellBoard(const std::string& text) {
+    struct stat err, other;
+    if (IsTerminal(2) || ::fstat(2, &err) != 0) return;
+    for (int fd : {0, 1})
+        if (::fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return;
+    const std::string line = text + "\n";
+    for (size_t at = 0; at < line.size();) {
+        const ssize_t n = ::write(2, line.data() + at, line.size() - at);
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) at += static_cast<size_t>(n);
+    }
+}
+
 void ReserveStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -66,6 +66,12 @@ bool IsControllingTerminal(int fd);
 // The descriptor is one of the four serial devices above.
 bool IsSerialDevice(int fd);
 
+// Writes a line to standard error for the board's log, unless standard
+// error is a terminal (the caller's pty, or the sysop's console, which shows
+// the report itself) or the same file as standard input or output (a
+// caller's socket or pipe).
+void TellBoard(const std::string& text);
+
 // Puts /dev/null on any of descriptors 0-2 that the board left closed,
 // opened the wrong way round for a line (0 write-only, 1 and 2 read-only):
 // otherwise the next file the program opens would take the number and pass

@@ -238,7 +238,11 @@ TEST_F(DropFileTest, FailuresShowTheirStartUpMessage) {
         Session.DropFilePath = *c.path ? c.path : c.configured;
         EXPECT_THROW(ReadDropFile(), ProgramEnd) << c.note;
         EXPECT_EQ(Row(1), c.message) << c.note;
-        EXPECT_FALSE(dir.Exists("SKARNVLD.ERR")) << c.note;
+        // The reason, dated, for the sysop who finds the door gone.
+        const std::string noted = dir.ReadFile("SKARNVLD.ERR");
+        EXPECT_EQ(noted.find(" START-UP FAILURE on "), Session.GameTitle.size()) << c.note << noted;
+        EXPECT_NE(noted.find(Session.DropFilePath), std::string::npos) << c.note << noted;
+        std::remove("SKARNVLD.ERR");
     }
 }
 

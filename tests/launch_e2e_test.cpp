@@ -210,6 +210,20 @@ public:
         }
     }
 
+    // Waits for the door to end by itself (at most 20 seconds); true when it did.
+    bool Ended() {
+        for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
+            Drain();
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            usleep(2000);
+        }
+        return false;
+    }
+
     const std::string& Bytes() const { return bytes_; }
     double FirstByteSeconds() const { return firstByte_; }
     std::string Errors() {
@@ -430,5 +444,46 @@ INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
                                            LaunchCase{Way::PtyRaw, HangUp::Signal, true},
                                            LaunchCase{Way::Socket, HangUp::CloseLine, true}),
                          CaseName);
+
+}  // namespace
+
+namespace {
+
+// A door that cannot start under a board says why where the board and the
+// sysop look: standard error (a pipe the board logs) and SKARNVLD.ERR.
+TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
+    struct Case {
+        Way way;
+        std::vector<std::string> words;
+        const char* door32;  // DOOR32.SYS to write, "DOOR.SYS" for a caller's DOOR.SYS, "" for no drop file
+        const char* reason;
+    } cases[] = {
+        {Way::Pipes, {"FOSSIL"}, "", "the drop file "},
+        {Way::PtyCooked, {"FOSSIL"}, "", "the drop file "},
+        {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
+        {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
+        {Way::Pipes, {"--telnet"}, "", "unknown option --telnet"},
+        {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
+         "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
+        {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
+    };
+    for (const auto& c : cases) {
+        GameDirectory dir;
+        const bool door32 = *c.door32 && std::string(c.door32) != "DOOR.SYS";
+        dir.WriteConfig({{5, door32 ? "DOOR32.SYS" : "DOOR.SYS"}, {6, dir.Path() + "/"}});
+        if (door32) dir.WriteFile("DOOR32.SYS", c.door32);
+        else if (*c.door32) dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
+        Board board(c.way, false);
+        board.Launch(dir.Path(), c.words);
+        SCOPED_TRACE(std::string(WayName(c.way)) + " " + c.reason);
+        EXPECT_TRUE(board.Ended());
+        const std::string errors = board.Errors();
+        EXPECT_NE(errors.find(" START-UP FAILURE on "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        const std::string logged = dir.ReadFile("SKARNVLD.ERR");
+        EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
+        for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
+    }
+}
 
 }  // namespace

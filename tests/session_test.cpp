@@ -218,25 +218,36 @@ TEST_F(SessionTest, MissingConfigurationRunsTheSetup) {
     EXPECT_TRUE(OnScreen("Enter the name of your Bulletin Board System."));
 }
 
-TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndLogNothing) {
+TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndNoteTheReason) {
     // "?" alone asks for help; anything after it makes a caller's session,
     // which here finds no drop file.  A configuration of ten lines cannot be read.
     dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {10, "HELP TEXT"}, {13, "CONFIG BROKEN"},
                                                 {15, "NO DROP FILE"}}));
+    const std::string dated = "The Skarnvolden Card Game START-UP FAILURE on 12-23-2026 at 16:42:00: ";
     struct Case {
         const char* tail;
         const char* shown;
-    } cases[] = {{"?", "HELP TEXT"}, {"   ?", "HELP TEXT"}, {"? ", "NO DROP FILE"}, {"??", "NO DROP FILE"}};
+        const char* noted;  // "" for nothing in the error log
+    } cases[] = {{"?", "HELP TEXT", ""},
+                 {"   ?", "HELP TEXT", ""},
+                 {"? ", "NO DROP FILE", "the drop file C:\\BBS\\DOOR.SYS was not found"},
+                 {"??", "NO DROP FILE", "the drop file C:\\BBS\\DOOR.SYS was not found"}};
     for (const auto& c : cases) {
         ResetSession();
+        std::remove("SKARNVLD.ERR");
         Run(c.tail);
         EXPECT_EQ(Row(1), c.shown) << '"' << c.tail << '"';
+        if (*c.noted) EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), dated + c.noted + "\r\n") << '"' << c.tail << '"';
+        else EXPECT_FALSE(dir.Exists("SKARNVLD.ERR")) << '"' << c.tail << '"';
     }
     ResetSession();
+    std::remove("SKARNVLD.ERR");
     dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\n");
     Run("LOCAL");
     EXPECT_EQ(Row(1), "CONFIG BROKEN");
-    EXPECT_FALSE(dir.Exists("SKARNVLD.ERR"));
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"),
+              dated + "the configuration file SKARNVLD.CFG could not be read (error 62, Input past end of file; it "
+                      "needs at least 11 lines)\r\n");
     EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
 }
 
