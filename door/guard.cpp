@@ -1,6 +1,7 @@
 #include "door/guard.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,9 @@ void DrawStatusLine() {
     con.SetAttr(StatusAttr);
     con.ClearWindow();
     Session.MinutesLeft = static_cast<int16_t>(Session.SecondsAllowed / 60);
+    // The cleared line shows no minutes: the next check draws them whatever
+    // they are (an allowance of 0 minutes gives -1, the old start value).
+    Session.ShownMinutes = std::numeric_limits<int16_t>::min();
     std::string baud = "Baud: " + Session.ConnectText;
     if (Session.UseFossil != 0) baud += " F";
     if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;

@@ -25,6 +25,15 @@ char AskUntil(const std::string& answers) {
     }
 }
 
+// The configuration holds the 11 lines the door reads at start-up.
+bool ConfigurationComplete() {
+    try {
+        return platform::ReadTextLines(Session.ConfigPath, platform::Share::None).size() >= 11;
+    } catch (const platform::DosError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void ReadSetup() {
@@ -35,6 +44,14 @@ void ReadSetup() {
     size_t first = Session.CommandTail.find_first_not_of(' ');
     std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
     if (!platform::FileExists(Session.ConfigPath)) {
+        Session.ErrorStage = 1;
+        StartSetup(Session.CommandTail);  // ends the program
+    }
+    // The door's message for a configuration it cannot read tells the sysop
+    // to run SETUP: so SETUP starts on a short one, loading what is there,
+    // and on one whose "%" signs do not pair (nothing is expanded for it).
+    if (tail.find("SETUP") != std::string::npos) {
+        if (ConfigurationComplete()) ReadConfiguration();
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
     }

@@ -35,7 +35,9 @@ TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
     struct Case {
         int16_t minutes;
         const char* shown;
-    } cases[] = {{120, " 98 "}, {99, " 98 "}, {45, " 44 "}, {10, " 9  "}, {1, " 0  "}};
+    } cases[] = {{120, " 98 "}, {99, " 98 "}, {45, " 44 "}, {10, " 9  "}, {1, " 0  "}, {0, "-1  "}};
+    // The start-up draws the line; a game with no time left would end at once.
+    Session.SessionPhase = Phase::StartUp;
     for (const auto& c : cases) {
         int16_t minutes = c.minutes;
         SetTimeLimit(minutes);

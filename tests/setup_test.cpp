@@ -118,6 +118,30 @@ TEST_F(SetupTest, EveryFieldLandsOnItsLine) {
                                                   "C:\\B.ASC", "C:\\B.ANS", "pcb", "for Ann", "2", "20"}));
 }
 
+// The door tells the sysop to run SETUP for a configuration it cannot read:
+// SETUP then starts on it, with what is there.
+TEST_F(SetupTest, StartsOnAConfigurationTheDoorCannotRead) {
+    struct Case {
+        const char* note;
+        std::string file;
+    } cases[] = {
+        {"five lines", "2\r\nN\r\nFjord BBS\r\nAnn\r\nDOOR.SYS\r\n"},
+        {"an unpaired % in line 1", "%TRVPORT\r\nY\r\nFjord BBS\r\nAnn\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n"},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        platform::Host().console = platform::Console();
+        dir.WriteFile("SKARNVLD.CFG", c.file);
+        Keys({Esc, "y"});
+        Run("SETUP");
+        const auto lines = Config();
+        ASSERT_EQ(lines.size(), 13u) << c.note;
+        EXPECT_EQ(lines[2], "Fjord BBS") << c.note;
+        EXPECT_EQ(lines[4], "DOOR.SYS") << c.note;
+        EXPECT_FALSE(dir.Exists("SKARNVLD.ERR")) << c.note;
+    }
+}
+
 TEST_F(SetupTest, LoadedFileFillsTheForm) {
     struct Case {
         const char* logLine;
