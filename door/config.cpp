@@ -85,6 +85,7 @@ void ReadConfiguration() {
     for (size_t i = 0; i < 11; ++i) line.push_back(TrimBlanks(lines[i]));
     PortLine = line[0];
     Session.MultiNode = UpperCase(line[1]) == "Y" ? True : False;
+    UseShareWaits();
     Session.BbsName = line[2];
     Session.SysopName = line[3];
     Session.DropFileName = line[4];

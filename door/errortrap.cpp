@@ -88,9 +88,16 @@ std::string ExitReasonText(Exit::Reason reason) {
     }
 }
 
+void ShareRetryPause() {
+    const double rest = ShareRetrySeconds - platform::LastLockWait();
+    if (rest > 0.001) Pause(rest, False);
+}
+
+void UseShareWaits() { platform::SetLockWait(Session.MultiNode ? ShareRetrySeconds : 0); }
+
 void ErrorTrap(int number) {
     if (number == 70 && Session.MultiNode) {
-        Pause(1, False);
+        ShareRetryPause();
         ++Session.ShareRetries;
         if (Session.ShareRetries <= 25) return;
         FatalReport(number);
@@ -187,13 +194,15 @@ void WriteLog(Exit::Reason reason) {
     if (Upper(Session.LogSetting) != "LOG") return;
     std::vector<std::string> lines = {std::string(58, '='), Session.SignOnLine,
                                       "OUT: " + ClockText(false) + " " + ExitReasonText(reason)};
-    // Other nodes must not write while this one appends.
+    // Other nodes must not write while this one appends (for the moment of
+    // its one write: the file is opened for appending).
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
     Trapped([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); });
     Session.ShareRetries = 0;
 }
 
 void ResetErrorTrap() {
+    platform::SetLockWait(0);
     showingStageMessage = false;
     faultDetail.clear();
 }

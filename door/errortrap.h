@@ -8,6 +8,21 @@
 #include "door/session.h"
 #include "platform/files.h"
 
+// The time one share retry is given.  In multi-node operation an open
+// whose file another node holds sleeps until that node lets go, for at most
+// this long; the error trap then counts one retry, so a file held past the
+// 25 retries' worth of time still ends in the fatal report.
+constexpr double ShareRetrySeconds = 1.0;
+
+// Makes the opens wait for locks held by other nodes (multi-node
+// operation) or fail at once (a single node, where nobody else should hold
+// them).  Called once MultiNode is known.
+void UseShareWaits();
+
+// Waits out what is left of a share retry after an open that failed with
+// 70 (the open itself has usually slept the whole of it).
+void ShareRetryPause();
+
 // Runs for every run-time error.  Returns only when the failed operation is
 // to be tried again (a share violation in multi-node operation); otherwise it
 // ends the program.

@@ -1,6 +1,7 @@
 #include "game/bulletins.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,12 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
     return lines;
 }
 
-void WriteBulletin(const std::string& path, const std::vector<std::string>& lines) {
-    // Another node may be writing the same bulletin: one at a time.
+// Another node may be writing the same bulletin at this moment: the
+// bulletin that stays is the one read last, so that it shows every save
+// made before it, and one made from an earlier reading is dropped.
+void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::WriteTextLines(path, lines, share); });
+    Trapped([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); });
     Session.ShareRetries = 0;
 }
 
@@ -81,6 +84,8 @@ void WriteBulletin(const std::string& path, const std::vector<std::string>& line
 
 void WriteBulletins() {
     if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
+    // Taken before reading: every save finished by now is in what is read.
+    const int64_t readAt = platform::StampNow();
     ReadChampion();
     const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
     const std::vector<size_t> ranking = RankPlayers(players);
@@ -92,6 +97,6 @@ void WriteBulletins() {
         plain.push_back(Render(line, false));
     }
     ansi.push_back(Esc + "[0m");
-    WriteBulletin(Session.AnsiBulletinPath, ansi);
-    WriteBulletin(Session.AsciiBulletinPath, plain);
+    WriteBulletin(Session.AnsiBulletinPath, ansi, readAt);
+    WriteBulletin(Session.AsciiBulletinPath, plain, readAt);
 }

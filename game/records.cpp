@@ -4,7 +4,6 @@
 #include <cctype>
 #include <numeric>
 #include <optional>
-#include <random>
 
 #include "door/calendar.h"
 #include "door/config.h"
@@ -29,8 +28,6 @@ constexpr size_t PlayerSize = playerlayout::Size;
 const char* const MarkerText = "Temp File For Multi-Node Maintenance.";
 // How long a node waits for another node's change of month, in seconds.
 constexpr int GuardPauses = 15;
-// Quick tries at a file another node holds (about a millisecond apart).
-constexpr int QuickRetries = 20;
 
 std::string PlayerFile() { return Session.BaseName + ".DAT"; }
 std::string ChampionFile() { return Session.BaseName + ".CHP"; }
@@ -41,20 +38,11 @@ bool MultiNode() { return Session.MultiNode != False; }
 // Opens shared between nodes are exclusive on a single node.
 Share SharedOpen() { return MultiNode() ? Share::Shared : Share::Exclusive; }
 
-// Nodes hold the records for a moment at a time, so a node that finds a
-// file taken tries again for a few milliseconds, as DOS itself retries a
-// sharing violation, before the error trap's one-second wait: nodes that
-// all waited the same second would only meet again at its end.
+// A file another node holds is waited for in the open itself (the share
+// waits of the error trap), so the nodes queue for the records instead of
+// meeting again and again.
 RecordFile OpenRecords(const std::string& name, size_t size, Share share) {
-    static std::minstd_rand jitter(std::random_device{}());
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return RecordFile(name, size, RecordFile::Mode::ReadWrite, share);
-        } catch (const platform::DosError& error) {
-            if (error.number != 70 || !MultiNode() || attempt >= QuickRetries) throw;
-        }
-        platform::Sleep(std::uniform_real_distribution<double>(0.0005, 0.0015)(jitter));
-    }
+    return RecordFile(name, size, RecordFile::Mode::ReadWrite, share);
 }
 
 RecordFile OpenChampionFile(Share share) { return OpenRecords(ChampionFile(), championlayout::Size, share); }
@@ -247,7 +235,7 @@ void DailyUpkeep() {
         });
         Session.ShareRetries = 0;
         if (!busy) return;
-        Pause(1, False);
+        ShareRetryPause();
         if (++pauses >= GuardPauses) {
             Session.ExitReason = MaintenanceTimeOut;
             CloseGame();
@@ -354,6 +342,10 @@ void SavePlayer() {
 }
 
 void CheckAllTimeChampion() {
+    // Most saves do not beat the champion: a shared look tells, and only a
+    // save that does takes the file for itself and looks again.
+    ReadChampion();
+    if (Player.MonthlyScore <= Champion.AllTimeScore) return;
     Trapped([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));

@@ -4,13 +4,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -138,15 +142,124 @@ bool FindIgnoreCase(const std::string& dir, const std::string& name, std::string
     return any;
 }
 
-// flock() never waits: a lock held elsewhere is the share violation (70).
+double lockWait = 0;
+double lastLockWait = 0;
+
+double MonotonicNow() {
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+timespec Timespec(double seconds) {
+    timespec t;
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    return t;
+}
+
+// The signal that ends a lock wait at its deadline.  Its handler does
+// nothing and is installed without SA_RESTART, so the sleeping flock()
+// returns EINTR.
+int WakeSignal() { return SIGRTMIN + 4; }
+
+void OnWakeSignal(int) {}
+
+void InstallWakeSignal() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_handler = OnWakeSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        return ::sigaction(WakeSignal(), &sa, nullptr) == 0;
+    }();
+    (void)installed;
+}
+
+// A timer that signals this thread at the deadline and every few
+// milliseconds after it: a signal that comes between the look at the clock
+// and the flock() call is missed, the next one is not.
+class WakeTimer {
+public:
+    explicit WakeTimer(double seconds) {
+        InstallWakeSignal();
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, WakeSignal());
+        ::pthread_sigmask(SIG_UNBLOCK, &set, &saved_);
+        sigevent ev{};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = WakeSignal();
+        ev._sigev_un._tid = ::gettid();
+        if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
+        itimerspec when{};
+        when.it_value = Timespec(std::max(seconds, 1e-6));
+        when.it_interval = Timespec(0.005);
+        armed_ = ::timer_settime(timer_, 0, &when, nullptr) == 0;
+        if (!armed_) ::timer_delete(timer_);
+    }
+    ~WakeTimer() {
+        if (armed_) ::timer_delete(timer_);
+        // A signal already on its way must not cut short a later call.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, WakeSignal());
+        ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        const timespec none{0, 0};
+        while (::sigtimedwait(&set, nullptr, &none) > 0) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+    bool Armed() const { return armed_; }
+
+private:
+    timer_t timer_{};
+    bool armed_ = false;
+    sigset_t saved_;
+};
+
+// Sleeps in the kernel's queue for the lock for at most `seconds`.  True
+// when granted; false with errno EWOULDBLOCK when the time ran out.
+bool WaitForLock(int fd, int op, double seconds) {
+    const double deadline = MonotonicNow() + seconds;
+    WakeTimer timer(seconds);
+    for (;;) {
+        if (!timer.Armed()) {
+            // No timer to be had: look again every few milliseconds instead.
+            if (::flock(fd, op | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) return false;
+            if (MonotonicNow() >= deadline) break;
+            const timespec pause = Timespec(0.002);
+            ::nanosleep(&pause, nullptr);
+            continue;
+        }
+        if (::flock(fd, op) == 0) return true;
+        if (errno != EINTR) return false;
+        if (MonotonicNow() >= deadline) break;
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+// A lock held elsewhere is waited for as long as SetLockWait allows, then
+// it is the share violation (70).
 void Lock(int fd, Share share, const std::string& host) {
+    lastLockWait = 0;
     if (share == Share::None) return;
-    int op = (share == Share::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const int op = share == Share::Exclusive ? LOCK_EX : LOCK_SH;
     int rc;
     do {
-        rc = ::flock(fd, op);
+        rc = ::flock(fd, op | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) Fail(errno, host);
+    if (rc == 0) return;
+    if (errno != EWOULDBLOCK || lockWait <= 0) Fail(errno, host);
+    const double start = MonotonicNow();
+    if (WaitForLock(fd, op, lockWait)) return;
+    const int err = errno;
+    if (err == EWOULDBLOCK) lastLockWait = MonotonicNow() - start;
+    Fail(err, host);
 }
 
 int OpenOrFail(const std::string& host, int flags, Share share) {
@@ -245,6 +358,7 @@ std::string ReplaceTarget(const std::string& host) {
 // on a file nobody sees any more, so open again.  A missing file has nobody
 // to share it with: no lock is needed.
 void LockForReplace(Fd& guard, const std::string& host, Share share) {
+    guard.Reset();
     if (share == Share::None) return;
     for (int attempt = 0; attempt < 8; ++attempt) {
         // O_NONBLOCK: the descriptor is only for the lock, and must not hang
@@ -266,6 +380,7 @@ void LockForReplace(Fd& guard, const std::string& host, Share share) {
         if (held.st_dev == now.st_dev && held.st_ino == now.st_ino) return;
         guard.Reset();
     }
+    lastLockWait = 0;
     throw DosError{ErrPermission};  // the file keeps changing under us: contention
 }
 
@@ -289,13 +404,30 @@ void SyncDirectory(const std::string& dir) {
     if (d.Valid()) ::fsync(d.Get());  // best effort: the data itself is already safe
 }
 
+// A stamp no more than this far ahead of ours is another writer's later
+// reading; further ahead, a clock set back since.
+constexpr int64_t NewerWindow = 60'000'000'000;
+
+int64_t StampOf(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+bool Newer(const struct stat& st, const int64_t* stamp) {
+    if (stamp == nullptr) return false;
+    const int64_t ahead = StampOf(st) - *stamp;
+    return ahead > 0 && ahead < NewerWindow;
+}
+
 // Whole-file replace: write a temporary file, make it durable, rename it
 // over the old.  Until the rename the old file is untouched, so a full disk
-// or a crash leaves it whole.
-void ReplaceFile(std::string_view name, std::string_view bytes, Share share) {
+// or a crash leaves it whole.  The new file is made before the lock is
+// taken, so the lock is held for the rename alone; with a stamp, the
+// replace is dropped when the file there is newer.  False when dropped.
+bool ReplaceFile(std::string_view name, std::string_view bytes, Share share, const int64_t* stamp = nullptr) {
     std::string host = ReplaceTarget(CheckedHostPath(name));
-    Fd lock;
-    LockForReplace(lock, host, share);
+    struct stat old;
+    const bool existed = ::stat(host.c_str(), &old) == 0;
+    if (existed && Newer(old, stamp)) return false;
 
     std::string tempName;
     Fd temp(CreateTemp(host, tempName));
@@ -307,8 +439,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes, Share share) {
         }
     } guard{tempName};
 
-    struct stat old;
-    if (::stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (existed && S_ISREG(old.st_mode)) {
         // The new file takes the old one's place, so it takes its access too.
         ::fchmod(temp.Get(), old.st_mode & 07777);
         if (::geteuid() == 0) {
@@ -318,14 +449,49 @@ void ReplaceFile(std::string_view name, std::string_view bytes, Share share) {
 
     size_t written;
     if (int err = WriteAll(temp.Get(), bytes, written)) Fail(err, host);
+    if (stamp) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*stamp / 1'000'000'000),
+                                                     static_cast<long>(*stamp % 1'000'000'000)}};
+        ::futimens(temp.Get(), times);  // best effort: without it the file is stamped now
+    }
     if (::fsync(temp.Get()) != 0) Fail(errno, host);
     if (::close(temp.Release()) != 0) Fail(errno, host);
-    if (::rename(tempName.c_str(), host.c_str()) != 0) Fail(errno, host);
+
+    Fd lock;
+    for (;;) {
+        LockForReplace(lock, host, share);
+        struct stat held;
+        if (lock.Valid() && ::fstat(lock.Get(), &held) == 0 && Newer(held, stamp)) return false;
+        if (lock.Valid() || share == Share::None) {
+            if (::rename(tempName.c_str(), host.c_str()) != 0) Fail(errno, host);
+            break;
+        }
+        // No file to lock: another writer may be making one at this moment,
+        // and that one must not be replaced unseen.
+        if (::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) == 0) break;
+        if (errno == EINVAL) {
+            if (::rename(tempName.c_str(), host.c_str()) != 0) Fail(errno, host);
+            break;
+        }
+        if (errno != EEXIST) Fail(errno, host);
+    }
     guard.keep = true;
+    lock.Reset();  // the others may go on while the directory reaches the disk
     SyncDirectory(ParentOf(host));
+    return true;
 }
 
 }  // namespace
+
+void SetLockWait(double seconds) { lockWait = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+
+double LastLockWait() { return lastLockWait; }
+
+int64_t StampNow() {
+    timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::string HostPath(std::string_view dosName) {
     std::string_view rest = dosName;
@@ -410,6 +576,11 @@ void WriteFileBytes(std::string_view name, std::string_view bytes, Share share) 
     ReplaceFile(name, bytes, share);
 }
 
+bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::string>& lines, int64_t stamp,
+                                 Share share) {
+    return ReplaceFile(name, JoinLines(lines), share, &stamp);
+}
+
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share) {
     std::string host = CheckedHostPath(name);
     Fd fd(OpenOrFail(host, O_WRONLY | O_APPEND | O_CREAT, share));
@@ -417,11 +588,11 @@ void AppendTextLines(std::string_view name, const std::vector<std::string>& line
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
     const off_t before = st.st_size;
 
+    // One write with O_APPEND: the kernel puts it at the end in one step, so
+    // the lines are never split by another writer's.
     std::string text = JoinLines(lines);
     size_t written;
-    int err = WriteAll(fd.Get(), text, written);
-    if (err == 0 && ::fsync(fd.Get()) != 0 && errno != EINVAL) err = errno;
-    if (err != 0) {
+    if (int err = WriteAll(fd.Get(), text, written)) {
         // Take back a partial line rather than leave it for the next reader.
         // Only when the tail is ours: a node appending beside us under a
         // shared lock may have written after us, and its line stays.
@@ -430,6 +601,9 @@ void AppendTextLines(std::string_view name, const std::vector<std::string>& line
             if (::ftruncate(fd.Get(), before) != 0) { /* the error below is reported anyway */ }
         Fail(err, host);
     }
+    // The lines are in place: the next node may append while they reach the disk.
+    if (share != Share::None) ::flock(fd.Get(), LOCK_UN);
+    if (::fsync(fd.Get()) != 0 && errno != EINVAL) Fail(errno, host);
     if (::close(fd.Release()) != 0) Fail(errno, host);
 }
 

@@ -25,12 +25,25 @@ struct DosError {
 };
 
 // How an open shares the file with other processes.  Locks are advisory
-// (flock), taken without waiting, and die with the process that holds them.
+// (flock) and die with the process that holds them.
 enum class Share {
     None,       // no lock (a single-node installation)
     Shared,     // shared lock: readers together
     Exclusive,  // exclusive lock: nobody else while open
 };
+
+// How long an open whose lock is held elsewhere waits for it: the open
+// sleeps in the kernel's queue for the lock and goes on the moment the
+// holder lets go; when the time passes first it fails with 70.  0, the
+// start, fails at once.
+void SetLockWait(double seconds);
+// How long the last open that failed with 70 waited for its lock (0 when it
+// did not wait).
+double LastLockWait();
+
+// A moment of the host's real-time clock in nanoseconds, as ReplaceUnlessNewer
+// stamps a file with it.
+int64_t StampNow();
 
 // Host path for a DOS name (see above); never throws.
 std::string HostPath(std::string_view dosName);
@@ -68,7 +81,20 @@ std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineB
 // leaves the old file, never half of the new.
 void WriteTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
-// Appends lines, each ended by CR LF, creating the file when missing.
+// As WriteTextLines, for a file that holds what was read at `stamp` (taken
+// with StampNow before the reading): the file is stamped with it (its
+// modification time), and left alone when the file there now carries a
+// newer stamp, from a writer who read later (a newer stamp well ahead of
+// ours is taken for a clock that was set back, and replaced).  The new file
+// is made complete outside the lock; the lock covers only the look at the
+// stamp and the rename.  False when left alone.
+bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::string>& lines, int64_t stamp,
+                                 Share share);
+
+// Appends lines, each ended by CR LF, creating the file when missing.  The
+// lines go out in one write to a file opened for appending, so they stay
+// together; the lock is held for that write only, and the lines are made
+// durable after it is let go.
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
 // Replaces the whole file with bytes, as WriteTextLines does.

@@ -2,8 +2,8 @@
 // on the game directory that is the current directory, through the game's
 // own records code.  Each session runs the daily check, loads the caller's
 // record and saves a rising score a few times, with short breaks like a
-// caller's between games.  A share violation is waited out for real (one
-// second per retry), exactly as on a board.
+// caller's between games.  A file another node holds is waited for for
+// real, exactly as on a board.
 //
 //   skarnvld_node NAME DATE SESSIONS SAVES FIRST-SCORE START
 //
@@ -24,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "door/errortrap.h"
 #include "door/session.h"
 #include "game/records.h"
 #include "platform/host.h"
@@ -48,6 +49,7 @@ void StartSession(const std::string& name) {
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
     Session.MultiNode = True;
+    UseShareWaits();
     Session.LocalMode = True;
     Session.CallerName = name;
     Session.SessionPhase = Phase::Game;

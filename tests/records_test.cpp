@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -616,18 +618,24 @@ TEST_F(NodesTest, PlayerFileInUseIsWaitedFor) {
 
 // A file held for a moment is had a few milliseconds later, without the
 // one-second wait.
-TEST_F(NodesTest, FileHeldForAMomentCostsNoPause) {
+// With the share waits of a real multi-node start, a file another node
+// holds for a moment is waited for in the open itself: the node goes on
+// as soon as the other lets go, without a pause or a retry counted.
+TEST_F(NodesTest, FileHeldForAMomentIsWaitedForInTheOpen) {
     DailyCheck();
     WritePlayers({Record("Astrid", 500)});
+    UseShareWaits();
     auto other = std::make_unique<OtherNode>("SKARNVLD.DAT", LOCK_EX);
-    int quick = 0;
-    dated->afterQuickWait = [&] {
-        if (++quick == 3) other.reset();
-    };
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other->Release();
+    });
     LoadPlayer();
-    EXPECT_EQ(quick, 3);
+    letGo.join();
     EXPECT_EQ(dated->pauses, 0);
+    EXPECT_EQ(Session.ShareRetries, 0);
     EXPECT_EQ(RecordNumber, 2);
+    EXPECT_EQ(platform::LastLockWait(), 0);
 }
 
 // The main line runs the daily check after the title screen.
