@@ -12,7 +12,6 @@
 #include "door/dropfile.h"
 #include "door/options.h"
 #include "platform/connect.h"
-#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
@@ -131,20 +130,6 @@ void OpenLine() {
     else if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();
     Session.PortOpen = True;
-}
-
-bool CallerBesideStandardStreams(const std::string& commandTail, const std::string& configPath) {
-    if (UpperCase(commandTail).find("FOSSIL") != std::string::npos || Launch.port != 0) return true;
-    std::string name = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
-    if (Launch.dropFile.empty()) {
-        try {
-            const auto lines = platform::ReadTextLines(configPath, platform::Share::Shared);
-            if (lines.size() >= 5) name = TrimBlanks(lines[4]);
-        } catch (const platform::DosError&) {
-            return false;  // start-up reports the configuration's fault
-        }
-    }
-    return DropFileFormat(name) == DropFormat::Door32;
 }
 
 void CheckCarrier() {

@@ -3,8 +3,6 @@
 // shutdown.
 #pragma once
 
-#include <string>
-
 // Opens the caller's line from PortText and IrqText: with the FOSSIL word the
 // board's standard input and output, else the serial device of ports 1-4.
 // A line the host has already put in place (the tests' fake line) is taken
@@ -17,8 +15,3 @@ void CheckCarrier();
 // Closes the caller's line (DoorShutdown calls it when the port is open).
 void CloseLine();
 
-// Whether a caller's session will take its line from the board's standard
-// streams rather than a serial device: the FOSSIL word, a port to connect
-// to, or a configured (or given) DOOR32.SYS.  Asked before start-up, to keep
-// the console off a controlling terminal that is the caller's.
-bool CallerBesideStandardStreams(const std::string& commandTail, const std::string& configPath);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "door/config.h"
-#include "door/line.h"
 #include "door/options.h"
 #include "door/session.h"
 #include "game/entry.h"
@@ -25,21 +24,21 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
-// controlling terminal, unless that is the caller's line itself: a board
-// that starts the door on a pty (forkpty) hands the pty over as standard
-// input and output and as the controlling terminal; a board on a serial
-// port may leave that port as the controlling terminal.  Then the console is
-// kept headless, as a single byte of drawing would garble the caller's screen.
-std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail, bool standardStreams) {
+// controlling terminal only when it is neither the caller's line nor the
+// board's own screen: a board that starts the door on a pty (forkpty) hands
+// the pty over as standard input and output and as the controlling
+// terminal, a board on a serial port may leave that port so, and a board
+// running in a terminal leaves its own.  Drawing there would garble a
+// screen that is not the console's, so the console stays headless (the
+// sysop's monitor can still watch it).
+std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
     const std::string words = UpperCase(tail);
     if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
         return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
     const int tty = platform::OpenControllingTerminal();
     if (tty < 0) return nullptr;
-    const bool callersLine =
-        platform::IsSerialDevice(tty) ||
-        (standardStreams &&
-         (platform::IsControllingTerminal(STDIN_FILENO) || platform::IsControllingTerminal(STDOUT_FILENO)));
+    const bool callersLine = platform::IsSerialDevice(tty) || platform::IsControllingTerminal(STDIN_FILENO) ||
+                             platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates
@@ -88,9 +87,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    SetGameIdentity();
     std::unique_ptr<platform::NcursesTerminal> terminal =
-        OpenConsole(tail, CallerBesideStandardStreams(tail, Session.BaseName + ".CFG"));
+        OpenConsole(tail);
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();

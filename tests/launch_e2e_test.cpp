@@ -460,6 +460,9 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
     } cases[] = {
         {Way::Pipes, {"FOSSIL"}, "", "the drop file "},
         {Way::PtyCooked, {"FOSSIL"}, "", "the drop file "},
+        // A forkpty board without the FOSSIL word: the port the configuration
+        // names is no serial port, and the pty is the caller's all the same.
+        {Way::PtyCooked, {}, "DOOR.SYS", "is none of the serial ports 1 to 4"},
         {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
         {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
         {Way::Pipes, {"--telnet"}, "", "unknown option --telnet"},
@@ -470,7 +473,7 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
     for (const auto& c : cases) {
         GameDirectory dir;
         const bool door32 = *c.door32 && std::string(c.door32) != "DOOR.SYS";
-        dir.WriteConfig({{5, door32 ? "DOOR32.SYS" : "DOOR.SYS"}, {6, dir.Path() + "/"}});
+        dir.WriteConfig({{1, "5"}, {5, door32 ? "DOOR32.SYS" : "DOOR.SYS"}, {6, dir.Path() + "/"}});
         if (door32) dir.WriteFile("DOOR32.SYS", c.door32);
         else if (*c.door32) dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
         Board board(c.way, false);
