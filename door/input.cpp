@@ -59,6 +59,17 @@ std::string ExtendedKey(char scan) {
 
 bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
 
+// Keys typed on the console before the door asks for one are not answers,
+// but the sysop's F1, F2, F7 and F10 among them still count.
+void ActOnSysopKey(const std::string& key) {
+    if (!IsExtended(key)) return;
+    char scan = static_cast<char>(std::toupper(static_cast<unsigned char>(key[1])));
+    if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
+}
+
+// Console keys taken in one flush at most (the keyboard's own read-ahead is smaller).
+constexpr int kMostConsoleKeys = 256;
+
 void TimeOut() {
     Session.OutputText.clear();
     DoorPrint(1, 1, 16, 0, -1);
@@ -94,12 +105,24 @@ void IdleWait() {
     platform::WaitForInput(std::max(next - now, 0.001));
 }
 
+std::string ReadPauseKey() {
+    std::string key = ReadConsoleKey();
+    ActOnSysopKey(key);
+    return key;
+}
+
+// Throws away what is waiting when it starts, and no more: keys that go on
+// arriving (a caller's flood) must not hold the door here.
 void FlushKeys() {
-    for (;;) {
-        bool any = !ReadConsoleKey().empty();
-        if (Session.LocalMode == False && !ReadKey().empty()) any = true;
-        if (!any) break;
+    for (int n = 0; n < kMostConsoleKeys; ++n) {
+        std::string key = ReadConsoleKey();
+        if (key.empty()) break;
+        ActOnSysopKey(key);
     }
+    auto* line = platform::Host().line;
+    if (Session.LocalMode == False && line)
+        for (size_t left = line->Waiting(); left > 0 && !ReadKey().empty(); --left) {
+        }
     Session.LastKey.clear();
 }
 
@@ -134,11 +157,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
 
     // Keys typed on the console before the question are not answers to it,
     // but the sysop's function keys among them still count.
-    for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) {
-        if (!IsExtended(key)) continue;
-        char scan = static_cast<char>(std::toupper(static_cast<unsigned char>(key[1])));
-        if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
-    }
+    for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) ActOnSysopKey(key);
 
     for (;;) {
         if (Session.LocalMode == False) {
@@ -175,6 +194,9 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             IdleWait();
             continue;
         }
+        // Keys that keep coming (a flood) mean this loop never waits: what
+        // the caller and the sysop are to see goes out all the same.
+        PresentScreens();
         Session.LastKeyTime = TimeOfDaySeconds();
         char k = key[0];
         if (maxLength > 1 && (k == 8 || k == 7)) {

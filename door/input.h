@@ -16,6 +16,9 @@ void FlushKeys();
 std::string ReadKey();
 // The local keyboard's next key ("" none, one character, or NUL + scan).
 std::string ReadConsoleKey();
+// The same for a pause that a key may end: the sysop's F1, F2, F7 and F10
+// are acted on first.
+std::string ReadPauseKey();
 // Waits for input without using the processor, never past the next moment a
 // time check could change what is shown.
 void IdleWait();

@@ -46,7 +46,12 @@ void SendToCaller(std::string_view bytes) {
 }
 
 void FlushOutput() {
-    if (callerBuffer.empty()) return;
+    if (callerBuffer.empty()) {
+        // What the line could not take before goes on out before each wait.
+        auto* line = platform::Host().line;
+        if (Remote() && line && line->PendingOutput() > 0) line->Transmit({});
+        return;
+    }
     std::string bytes;
     bytes.swap(callerBuffer);
     if (Remote() && platform::Host().line) platform::Host().line->Transmit(bytes);

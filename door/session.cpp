@@ -76,7 +76,7 @@ void Pause(double seconds, Flag interruptible) {
             platform::Sleep(end - now);
             continue;
         }
-        Session.LastKey = ReadConsoleKey();
+        Session.LastKey = ReadPauseKey();
         if (Session.LocalMode == False) Session.LastKey = ReadKey();
         if (!Session.LastKey.empty()) return;
         platform::WaitForInput(end - now);

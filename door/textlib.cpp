@@ -187,7 +187,7 @@ void TitleScreen() {
     for (int k = 0; k < 23; ++k) {
         std::string_view part = std::string_view(text).substr(at, piece);
         console.Feed(part);
-        Session.LastKey = ReadConsoleKey();
+        Session.LastKey = ReadPauseKey();
         if (Session.LocalMode == False) {
             CheckCarrier();
             Session.LastKey = ReadKey();

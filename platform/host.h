@@ -25,13 +25,22 @@ public:
     virtual int PollFd() const { return -1; }
 };
 
-// The caller's line.  All operations are non-blocking except Transmit.
+// The caller's line.  No operation waits: Transmit queues what the line
+// cannot take at once, and the line goes on writing it whenever it is used
+// (CarrierLost, every loop's check, included); PollFd then also wakes for
+// room on the line.  A line that takes nothing for a long time reports its
+// carrier lost.  Close alone gives pending output a bounded time.
 class Line {
 public:
     virtual ~Line() = default;
     virtual void Transmit(std::string_view bytes) = 0;
     virtual bool CharsWaiting() = 0;
     virtual int ReadChar() = 0;  // 0-255; only after CharsWaiting()
+    // Bytes received and not yet read, as far as the line can tell (at
+    // least 1 while CharsWaiting()): what a flush of type-ahead takes.
+    virtual size_t Waiting() { return CharsWaiting() ? 1 : 0; }
+    // Output queued and not yet taken by the line.
+    virtual size_t PendingOutput() const { return 0; }
     virtual bool CarrierLost() = 0;
     virtual void Close() = 0;
     virtual int PollFd() const { return -1; }

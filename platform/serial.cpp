@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,8 +27,37 @@ namespace {
 // Bytes the caller may type ahead of the door before the door stops reading
 // (a pasted screenful is fine; a flood is left in the kernel).
 constexpr size_t kMaxTypedAhead = 64 * 1024;
-// How long a blocked transmit waits before it looks at the carrier again.
-constexpr int kTransmitCheckMs = 250;
+// One read from the line at most: the door's input buffer is at most
+// kMaxTypedAhead plus this.
+constexpr size_t kReadChunk = 4096;
+// Output the line has not taken yet.  Screens come a few kilobytes at a
+// time, so even a 300-baud modem never holds this much back; a line that
+// does is not being read.
+constexpr size_t kMaxPendingOutput = 1024 * 1024;
+// A line that has taken no byte of the door's output for this long has
+// nobody reading it: a modem at any speed takes a byte in well under a
+// second, and a caller's XOFF (Ctrl-S) is a pause of seconds, not a minute.
+// SKARNVLD_STALL_SECONDS changes it for boards with unusual links.
+constexpr double kDefaultStallSeconds = 60;
+// At the close, what is still pending gets this long without progress to
+// reach the caller (the closing lines), and this long at most in all.
+constexpr double kCloseStallSeconds = 3;
+constexpr double kCloseMostSeconds = 30;
+
+double MonotonicSeconds() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double StallSeconds() {
+    const char* set = std::getenv("SKARNVLD_STALL_SECONDS");
+    if (set == nullptr || *set == '\0') return kDefaultStallSeconds;
+    char* end = nullptr;
+    const double seconds = std::strtod(set, &end);
+    if (*end != '\0' || !(seconds >= 1 && seconds <= 3600)) return kDefaultStallSeconds;
+    return seconds;
+}
 
 volatile std::sig_atomic_t hangupSeen = 0;
 
@@ -135,15 +166,23 @@ private:
 class DescriptorLine final : public Line {
 public:
     DescriptorLine(int in, int out, bool ownsDescriptors)
-        : in_(in), out_(out), owns_(ownsDescriptors), socketIn_(IsSocket(in)), socketOut_(IsSocket(out)) {
+        : in_(in), out_(out), owns_(ownsDescriptors), socketIn_(IsSocket(in)), socketOut_(IsSocket(out)),
+          stallSeconds_(StallSeconds()) {
         // DCD counts only where the modem lines can be read and the line was
         // not set to ignore them (CLOCAL: a direct cable, a pty).
         int bits = 0;
         termios t;
         dcd_ = ::ioctl(in_, TIOCMGET, &bits) == 0 && ::tcgetattr(in_, &t) == 0 && (t.c_cflag & CLOCAL) == 0;
-        // One descriptor to poll for both the caller's bytes and a hang-up
-        // signal.  Where the input cannot be watched by epoll (/dev/null),
-        // the input itself is polled.
+        // Output never waits: a socket is written with MSG_DONTWAIT, anything
+        // else is made non-blocking until the close (the flag belongs to the
+        // descriptor the board handed over, so it is put back).
+        if (!socketOut_) {
+            outFlags_ = ::fcntl(out_, F_GETFL);
+            if (outFlags_ >= 0 && (outFlags_ & O_NONBLOCK) == 0) ::fcntl(out_, F_SETFL, outFlags_ | O_NONBLOCK);
+        }
+        // One descriptor to poll for the caller's bytes, a hang-up signal and,
+        // while output is pending, room on the line.  Where the input cannot
+        // be watched by epoll (/dev/null), the input itself is polled.
         EnsureWakePipe();
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         if (epoll_ >= 0) {
@@ -164,22 +203,20 @@ public:
 
     TerminalModes inModes, outModes;
 
+    // Queues the bytes and writes what the line takes now; the rest goes
+    // out from the later calls (every wait of the door wakes for room).
     void Transmit(std::string_view bytes) override {
-        while (!bytes.empty() && !closed_ && !outputFailed_) {
-            if (hangupSeen) return;  // the caller has gone: the rest is dropped
-            const ssize_t n = socketOut_ ? ::send(out_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                         : ::write(out_, bytes.data(), bytes.size());
-            if (n > 0) {
-                bytes.remove_prefix(static_cast<size_t>(n));
-            } else if (n < 0 && errno == EINTR) {
-                // A signal: the loop looks at the hang-up flag.
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                WaitWritable();
-            } else {
-                outputFailed_ = true;  // EPIPE, EIO, ECONNRESET: nobody is there
-            }
+        if (closed_ || outputFailed_ || hangupSeen) return;  // the caller has gone: dropped
+        if (Pending() + bytes.size() > kMaxPendingOutput) {
+            Fail();  // far more held back than any working line holds
+            return;
         }
+        if (Pending() == 0) lastTaken_ = MonotonicSeconds();
+        pending_.append(bytes);
+        WritePending();
     }
+
+    size_t PendingOutput() const override { return Pending(); }
 
     bool CharsWaiting() override {
         if (closed_) return false;
@@ -196,10 +233,20 @@ public:
         return static_cast<unsigned char>(received_[next_++]);
     }
 
+    size_t Waiting() override {
+        if (closed_) return 0;
+        int kernel = 0;
+        if (inputEnded_ || ::ioctl(in_, FIONREAD, &kernel) != 0 || kernel < 0) kernel = 0;
+        return received_.size() - next_ + static_cast<size_t>(kernel);
+    }
+
     bool CarrierLost() override {
         if (closed_) return false;
         if (!lost_) {
-            if (!hangupSeen && !outputFailed_) Receive();
+            WritePending();
+            // With keys still to read the input's end can wait to be seen;
+            // looking at the line for each key would cost a call per byte.
+            if (!hangupSeen && !outputFailed_ && next_ >= received_.size()) Receive();
             lost_ = hangupSeen || outputFailed_ || inputEnded_ || DcdDown();
         }
         return lost_;
@@ -207,10 +254,12 @@ public:
 
     void Close() override {
         if (closed_) return;
+        DrainAtClose();
         closed_ = true;
         // Output nobody will read must not hold up the close (a serial close
         // waits for its output to drain).
-        if ((lost_ || hangupSeen) && IsTerminal(out_)) ::tcflush(out_, TCOFLUSH);
+        if ((lost_ || hangupSeen || outputFailed_) && IsTerminal(out_)) ::tcflush(out_, TCOFLUSH);
+        if (outFlags_ >= 0 && (outFlags_ & O_NONBLOCK) == 0) ::fcntl(out_, F_SETFL, outFlags_);
         outModes.Restore();
         inModes.Restore();
         if (epoll_ >= 0) ::close(epoll_);
@@ -229,7 +278,81 @@ public:
     }
 
 private:
-    // Takes what the caller has sent; notes the end of the input.
+    size_t Pending() const { return pending_.size() - sent_; }
+
+    // Writes what the line takes without waiting; a line that has taken
+    // nothing for stallSeconds_ has nobody reading it.
+    void WritePending() {
+        while (Pending() > 0 && !outputFailed_ && !hangupSeen) {
+            const char* at = pending_.data() + sent_;
+            const ssize_t n = socketOut_ ? ::send(out_, at, Pending(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                                         : ::write(out_, at, Pending());
+            if (n > 0) {
+                sent_ += static_cast<size_t>(n);
+                lastTaken_ = MonotonicSeconds();
+            } else if (n < 0 && errno == EINTR) {
+                // A signal: the loop looks at the hang-up flag.
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (MonotonicSeconds() - lastTaken_ >= stallSeconds_) Fail();
+                break;
+            } else {
+                Fail();  // EPIPE, EIO, ECONNRESET: nobody is there
+            }
+        }
+        if (Pending() == 0 || outputFailed_) {
+            pending_.clear();
+            sent_ = 0;
+        } else if (sent_ >= pending_.size() / 2) {
+            pending_.erase(0, sent_);
+            sent_ = 0;
+        }
+        WatchForRoom(Pending() > 0);
+    }
+
+    void Fail() {
+        outputFailed_ = true;
+        pending_.clear();
+        sent_ = 0;
+        WatchForRoom(false);
+    }
+
+    // While output is pending the poll descriptor also wakes for room on the
+    // line, so the door's idle wait goes on writing.
+    void WatchForRoom(bool watch) {
+        if (watch == watchingOut_ || epoll_ < 0) return;
+        epoll_event ev{};
+        ev.data.fd = out_;
+        int rc;
+        if (out_ == in_) {
+            ev.events = watch ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+            rc = inputEnded_ ? ::epoll_ctl(epoll_, watch ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, out_, &ev)
+                             : ::epoll_ctl(epoll_, EPOLL_CTL_MOD, out_, &ev);
+        } else {
+            ev.events = EPOLLOUT;
+            rc = ::epoll_ctl(epoll_, watch ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, out_, &ev);
+        }
+        // A descriptor epoll cannot watch (a regular file) never blocks anyway.
+        if (rc == 0 || !watch) watchingOut_ = watch;
+    }
+
+    // The closing lines are still on their way: give them a bounded time.
+    void DrainAtClose() {
+        if (lost_ || outputFailed_ || hangupSeen) return;
+        const double start = MonotonicSeconds();
+        while (Pending() > 0 && !outputFailed_ && !hangupSeen) {
+            const double now = MonotonicSeconds();
+            if (now - lastTaken_ >= kCloseStallSeconds || now - start >= kCloseMostSeconds) break;
+            pollfd p{out_, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+            WritePending();
+            if (DcdDown()) break;
+        }
+    }
+
+    // Takes what the caller has sent, one bounded read; notes the end of the
+    // input.  What has been read is dropped from the buffer as it goes, so
+    // the buffer never holds more than the typed-ahead bound and one read.
     void Receive() {
         if (inputEnded_ || received_.size() - next_ >= kMaxTypedAhead) return;
         pollfd p{in_, POLLIN, 0};
@@ -238,11 +361,11 @@ private:
             EndInput();
             return;
         }
-        if (next_ == received_.size()) {
-            received_.clear();
+        if (next_ > 0) {
+            received_.erase(0, next_);
             next_ = 0;
         }
-        char buf[4096];
+        char buf[kReadChunk];
         // poll said readable, so even a blocking descriptor returns at once
         // (raw mode: VMIN 1).
         const ssize_t n =
@@ -255,7 +378,15 @@ private:
     // ever: stop watching it, so no wait spins on it.
     void EndInput() {
         inputEnded_ = true;
-        if (epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, in_, nullptr);
+        if (epoll_ < 0) return;
+        if (out_ == in_ && watchingOut_) {
+            epoll_event ev{};
+            ev.events = EPOLLOUT;
+            ev.data.fd = out_;
+            ::epoll_ctl(epoll_, EPOLL_CTL_MOD, in_, &ev);
+        } else {
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, in_, nullptr);
+        }
     }
 
     bool DcdDown() const {
@@ -264,22 +395,19 @@ private:
         return ::ioctl(in_, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0;
     }
 
-    // Output held up by flow control or a full buffer: wait for room, but
-    // give up when the carrier goes (the kit's carrier watch).
-    void WaitWritable() {
-        pollfd p[2] = {{out_, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
-        const int n = ::poll(p, wakeRead >= 0 ? 2 : 1, kTransmitCheckMs);
-        if (n > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) outputFailed_ = true;
-        if (DcdDown()) outputFailed_ = true;
-    }
-
     int in_, out_;
     bool owns_;
     bool socketIn_, socketOut_;
+    double stallSeconds_;
     bool dcd_ = false;
+    int outFlags_ = -1;
     int epoll_ = -1;
     std::string received_;
     size_t next_ = 0;
+    std::string pending_;
+    size_t sent_ = 0;
+    double lastTaken_ = 0;
+    bool watchingOut_ = false;
     bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
 };
 

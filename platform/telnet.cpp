@@ -18,6 +18,8 @@ const telnet_telopt_t kOptions[] = {
 
 // Keys decoded ahead of the door before it stops reading the socket.
 constexpr size_t kMaxDecodedAhead = 64 * 1024;
+// Keys read are dropped from the buffer once this many have gone.
+constexpr size_t kCompactAt = 4096;
 
 class TelnetLine final : public Line {
 public:
@@ -34,8 +36,10 @@ public:
         telnet_send(telnet_, bytes.data(), bytes.size());
     }
     bool CharsWaiting() override {
-        if (next_ >= keys_.size()) {
-            keys_.clear();
+        // Keys read are dropped as they go, not only once all are read: a
+        // caller who keeps typing must not grow the buffer.
+        if (next_ > 0 && (next_ >= keys_.size() || next_ >= kCompactAt)) {
+            keys_.erase(0, next_);
             next_ = 0;
         }
         Decode();
@@ -45,6 +49,8 @@ public:
         if (next_ >= keys_.size()) return 0;
         return static_cast<unsigned char>(keys_[next_++]);
     }
+    size_t Waiting() override { return keys_.size() - next_ + inner_->Waiting(); }
+    size_t PendingOutput() const override { return inner_->PendingOutput(); }
     bool CarrierLost() override { return inner_->CarrierLost(); }
     void Close() override { inner_->Close(); }
     int PollFd() const override { return inner_->PollFd(); }

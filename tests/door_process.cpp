@@ -16,7 +16,8 @@ double MonotonicNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-DoorProcess::DoorProcess(const std::string& dir, const std::string& words, int lineIn, int lineOut) {
+DoorProcess::DoorProcess(const std::string& dir, const std::string& words, int lineIn, int lineOut,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -28,6 +29,7 @@ DoorProcess::DoorProcess(const std::string& dir, const std::string& words, int l
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm", 1);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         execl(SKARNVLD_BINARY, SKARNVLD_BINARY, words.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

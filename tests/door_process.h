@@ -11,12 +11,16 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class DoorProcess {
 public:
     // Starts the door in dir with the command words, its standard input on
-    // lineIn and its standard output on lineOut (both stay the test's too).
-    DoorProcess(const std::string& dir, const std::string& words, int lineIn, int lineOut);
+    // lineIn and its standard output on lineOut (both stay the test's too),
+    // and these environment variables set.
+    DoorProcess(const std::string& dir, const std::string& words, int lineIn, int lineOut,
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~DoorProcess();
     DoorProcess(const DoorProcess&) = delete;
     DoorProcess& operator=(const DoorProcess&) = delete;
