@@ -7,6 +7,9 @@ BUILD="$ROOT/build"
 
 PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev telnet googletest libgtest-dev libbenchmark-dev tmux
           clang libclang-rt-14-dev dpkg-dev file lintian man-db)
+# The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
+# compiler and the arm64 libraries through multiarch.
+PACKAGES+=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64)
 
 ensure_packages() {
     local missing=()
@@ -14,13 +17,19 @@ ensure_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    # Packages of another architecture need it known to dpkg first.
+    local foreign=""
+    if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        foreign="dpkg --add-architecture arm64 && apt-get update && "
+    fi
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
+        [ -z "$foreign" ] || dpkg --add-architecture arm64
         DEBIAN_FRONTEND=noninteractive apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     else
         echo "Missing packages. Run as root:"
-        echo "  apt-get install -y ${missing[*]}"
+        echo "  ${foreign}apt-get install -y ${missing[*]}"
         exit 1
     fi
 }

@@ -315,7 +315,8 @@ TEST_F(MonitorNodeTest, ProcessOfAnotherUserIsTurnedAway) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s/3.sock", Folder);
     ASSERT_EQ(connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string list = monitor::Frame(Kind::List, "");
-    (void)!write(fd.Get(), list.data(), list.size());
+    // The node may have closed already: that must not end this test with SIGPIPE.
+    (void)!send(fd.Get(), list.data(), list.size(), MSG_NOSIGNAL);
     char buffer[64];
     pollfd p{fd.Get(), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 5000), 1);
