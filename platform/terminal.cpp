@@ -209,6 +209,10 @@ void NcursesTerminal::End() {
     const int height = LINES;
     int lastRow = -1, endCol = 0;
     LastDrawn(lastRow, endCol);
+    if (belowShown_ && !below_.empty() && height > Console::Rows) {
+        lastRow = Console::Rows;
+        endCol = static_cast<int>(below_.size());
+    }
     endwin();
     // endwin leaves the cursor on the terminal's last line.  The sysop's
     // shell prompt belongs right below the last line drawn; where that is
@@ -218,6 +222,13 @@ void NcursesTerminal::End() {
     const char* move = lastRow + 1 < height ? tiparm(cursor_address, lastRow + 1, 0)
                                             : tiparm(cursor_address, lastRow, std::min(endCol, shownCols_ - 1));
     if (move != nullptr) WriteAll(outFd_, move);
+}
+
+void NcursesTerminal::SetLineBelow(std::string_view cp437, uint8_t attr) {
+    if (below_ == cp437 && belowAttr_ == attr) return;
+    below_.assign(cp437.substr(0, Console::Cols));
+    belowAttr_ = attr;
+    belowShown_ = false;
 }
 
 // The last row of the terminal (from 0) that shows something of the picture
@@ -280,6 +291,7 @@ void NcursesTerminal::Draw(const Console& console) {
     }
     const int rows = std::min(Console::Rows, LINES);
     const int cols = std::min(Console::Cols, COLS);
+    if (!shadowValid_) belowShown_ = false;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const Cell cell = console.Read(r + 1, c + 1);
@@ -288,6 +300,13 @@ void NcursesTerminal::Draw(const Console& console) {
             shadow_[r][c] = cell;
         }
     shadowValid_ = true;
+    if (!belowShown_ && LINES > Console::Rows) {
+        for (int c = 0; c < cols; ++c) {
+            const auto ch = c < static_cast<int>(below_.size()) ? static_cast<uint8_t>(below_[c]) : uint8_t{' '};
+            DrawCell(Console::Rows, c, below_.empty() ? Cell{} : Cell{ch, belowAttr_});
+        }
+        belowShown_ = true;
+    }
 
     if (rows > 0 && cols > 0)
         wmove(stdscr, std::min(console.CursorRow(), rows) - 1, std::min(console.CursorCol(), cols) - 1);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/host.h"
@@ -25,6 +26,9 @@ public:
     // Draws the 80 x 25 model at the terminal's top left (what fits of it),
     // moves the cursor to the model's cursor and sounds any new bell.
     void Draw(const Console& console) override;
+    // A line of the program's own under the 25 rows (the monitor's hint),
+    // CP437, drawn by the next Draw on a terminal taller than 25 rows.
+    void SetLineBelow(std::string_view cp437, uint8_t attr);
     // The terminal's colour count (0 without colour).
     int Colors() const override { return colors_; }
     // Restores the terminal modes; the picture stays and the cursor goes to
@@ -66,6 +70,9 @@ private:
     int shownLines_ = 0, shownCols_ = 0;
     int bells_ = 0;
     int cursorState_ = -1;
+    std::string below_;
+    uint8_t belowAttr_ = 7;
+    bool belowShown_ = true;
 
     std::deque<std::string> pending_;
 };

@@ -1,0 +1,27 @@
+// The nodes running in a game directory, as their sockets answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/monitor_protocol.h"
+
+struct ListedNode {
+    std::string entry;                  // the socket's name in the folder
+    platform::monitor::NodeInfo info;
+    std::string problem;                // why it did not answer, "" when it did
+    bool namesake = false;              // another node has the same number
+};
+
+struct NodeListing {
+    std::string problem;  // the folder cannot be used: why
+    std::vector<ListedNode> nodes;
+    int leftovers = 0;    // sockets of nodes that have ended
+};
+
+// Asks every socket in the folder who it is (a node busy for over a second
+// shows as not answering).
+NodeListing ListNodes(const std::string& folder);
+
+// The nodes whose number or socket name is the given one.
+std::vector<const ListedNode*> FindNode(const NodeListing& listing, const std::string& node);
