@@ -7,6 +7,7 @@
 #include "door/errortrap.h"
 #include "door/filebounds.h"
 #include "door/session.h"
+#include "door/startfailure.h"
 #include "door/textlib.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -278,6 +279,11 @@ void RunSetup(const std::string& commandTail) {
         console.SetAttr(HelpAttr);
         console.Write("The setup program needs the local keyboard: run it from the console.");
         console.NewLine();
+        // Started by a board for want of a configuration, the door would
+        // otherwise end without a word to anyone.
+        NoteStartFailure((platform::FileExists(Session.ConfigPath) ? std::string()
+                                                                    : "no configuration file " + Session.ConfigPath + "; ") +
+                         "the setup program needs the local keyboard: run it from the console");
         DoorShutdown();
     }
     const std::string name = SetupFileName(commandTail);

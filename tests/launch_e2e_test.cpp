@@ -457,7 +457,10 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         std::vector<std::string> words;
         const char* door32;  // DOOR32.SYS to write, "DOOR.SYS" for a caller's DOOR.SYS, "" for no drop file
         const char* reason;
+        bool configured = true;
     } cases[] = {
+        {Way::Pipes, {"FOSSIL"}, "DOOR.SYS", "no configuration file SKARNVLD.CFG; the setup program needs the local keyboard",
+         false},
         {Way::Pipes, {"FOSSIL"}, "", "the drop file "},
         {Way::PtyCooked, {"FOSSIL"}, "", "the drop file "},
         // A forkpty board without the FOSSIL word: the port the configuration
@@ -476,6 +479,7 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         dir.WriteConfig({{1, "5"}, {5, door32 ? "DOOR32.SYS" : "DOOR.SYS"}, {6, dir.Path() + "/"}});
         if (door32) dir.WriteFile("DOOR32.SYS", c.door32);
         else if (*c.door32) dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
+        if (!c.configured) std::remove((dir.Path() + "/SKARNVLD.CFG").c_str());
         Board board(c.way, false);
         board.Launch(dir.Path(), c.words);
         SCOPED_TRACE(std::string(WayName(c.way)) + " " + c.reason);

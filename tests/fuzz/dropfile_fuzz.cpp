@@ -1,4 +1,4 @@
-// Any bytes as any of the five drop files.
+// Any bytes as any of the six drop files.
 #include <string>
 
 #include "door/dropfile.h"
@@ -7,9 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const char* names[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT", "DORINFO1.DEF"};
+    static const char* names[] = {"DOOR.SYS", "CALLINFO.BBS", "SFDOORS.DAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR32.SYS"};
     FuzzSession session;
-    std::string name = names[data[0] % 5];
+    std::string name = names[data[0] % 6];
     Session.DropFileName = name;
     Session.DropFilePath = name;
     Session.AliasWord = data[0] & 0x80 ? True : False;
