@@ -30,99 +30,6 @@ constexpr bool kMeasureMemory = true;
 constexpr long kMemoryBoundKb = 16 * 1024;
 const std::string F10 = "\x1b[21~";  // as an xterm console sends it
 
-// The caller's end of the line: what the door sends is read in a thread of
-// its own (while the caller reads at all); keys go the other way, typed or
-// as a flood from a second thread.
-class Caller {
-public:
-    explicit Caller(int outputPipeSize = 0) {
-        EXPECT_EQ(pipe2(toDoor_, O_CLOEXEC), 0);
-        EXPECT_EQ(pipe2(fromDoor_, O_CLOEXEC), 0);
-        if (outputPipeSize > 0) {
-            EXPECT_GE(fcntl(fromDoor_[1], F_SETPIPE_SZ, outputPipeSize), 0);
-        }
-    }
-    ~Caller() {
-        StopFlood();
-        StopReading();
-        for (int fd : {toDoor_[0], toDoor_[1], fromDoor_[0], fromDoor_[1]})
-            if (fd >= 0) close(fd);
-    }
-    int DoorIn() const { return toDoor_[0]; }
-    int DoorOut() const { return fromDoor_[1]; }
-
-    void StartReading() {
-        reading_ = true;
-        reader_ = std::thread([this] {
-            while (reading_) {
-                pollfd p{fromDoor_[0], POLLIN, 0};
-                if (poll(&p, 1, 20) <= 0) continue;
-                char buf[8192];
-                const ssize_t n = read(fromDoor_[0], buf, sizeof buf);
-                if (n <= 0) return;
-                std::lock_guard<std::mutex> lock(mutex_);
-                seen_.append(buf, static_cast<size_t>(n));
-            }
-        });
-    }
-    void StopReading() {
-        reading_ = false;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::string Seen() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return seen_;
-    }
-    // Waits until the caller has been sent text after `from` (a guard
-    // against a hang, not a measure of speed).
-    bool WaitFor(const std::string& text, size_t from = 0, double seconds = 30) {
-        for (const double end = MonotonicNow() + seconds; MonotonicNow() < end; usleep(10000)) {
-            const std::string seen = Seen();
-            if (seen.size() > from && seen.find(text, from) != std::string::npos) return true;
-        }
-        return false;
-    }
-    // Bytes the door has written that the caller has not read.
-    int Unread() const {
-        int n = 0;
-        return ioctl(fromDoor_[0], FIONREAD, &n) == 0 ? n : 0;
-    }
-    void Type(const std::string& keys) { EXPECT_EQ(write(toDoor_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-    void HangUp() {
-        StopFlood();
-        close(toDoor_[1]);
-        toDoor_[1] = -1;
-    }
-
-    // Keys as fast as the door takes them, until StopFlood.
-    void StartFlood(char key) {
-        flooding_ = true;
-        flooder_ = std::thread([this, key] {
-            const std::string burst(4096, key);
-            while (flooding_) {
-                pollfd p{toDoor_[1], POLLOUT, 0};
-                if (poll(&p, 1, 20) <= 0) continue;
-                const ssize_t n = write(toDoor_[1], burst.data(), burst.size());
-                if (n < 0) return;
-                flooded_ += static_cast<size_t>(n);
-            }
-        });
-    }
-    size_t StopFlood() {
-        flooding_ = false;
-        if (flooder_.joinable()) flooder_.join();
-        return flooded_;
-    }
-
-private:
-    int toDoor_[2], fromDoor_[2];
-    std::atomic<bool> reading_{false}, flooding_{false};
-    std::atomic<size_t> flooded_{0};
-    std::thread reader_, flooder_;
-    std::mutex mutex_;
-    std::string seen_;
-};
-
 class HostileLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,7 +56,7 @@ TEST_F(HostileLine, ACallerWhoStopsReadingCannotHoldTheNode) {
     for (const auto& c : cases) {
         std::remove((dir.Path() + "/SKARNVLD.LOG").c_str());
         std::remove((dir.Path() + "/SKARNVLD.DAT").c_str());
-        Caller caller(4096);
+        CallerLine caller(4096);
         DoorProcess door(dir.Path(), "FOSSIL", caller.DoorIn(), caller.DoorOut(), {{"SKARNVLD_STALL_SECONDS", c.stallSeconds}});
         caller.StartReading();
         ASSERT_TRUE(caller.WaitFor("Any Key ")) << c.what;
@@ -183,7 +90,7 @@ TEST_F(HostileLine, ACallerWhoStopsReadingCannotHoldTheNode) {
 }
 
 TEST_F(HostileLine, AFloodOfKeysCostsNoMemoryAndTheMenuAnswersAfterIt) {
-    Caller caller;
+    CallerLine caller;
     DoorProcess door(dir.Path(), "FOSSIL", caller.DoorIn(), caller.DoorOut());
     caller.StartReading();
     ASSERT_TRUE(caller.WaitFor("Any Key "));
@@ -221,7 +128,7 @@ TEST_F(HostileLine, TheSysopsF10EndsTheSessionDuringAFlood) {
     };
     for (const auto& c : cases) {
         std::remove((dir.Path() + "/SKARNVLD.LOG").c_str());
-        Caller caller;
+        CallerLine caller;
         DoorProcess door(dir.Path(), "FOSSIL", caller.DoorIn(), caller.DoorOut());
         caller.StartReading();
         caller.StartFlood('h');
