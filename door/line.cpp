@@ -110,10 +110,8 @@ void OpenDroppedLine() {
     }
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
-    if (DropLine.commType == 1 && fd >= 0 && platform::IsTerminalDescriptor(fd))
-        line = platform::OpenStdioLine(result, fd, fd);
-    else
-        line = StandardStreams(result);
+    if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
+    if (!line) line = StandardStreams(result);
     if (!line)
         PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +
                     std::to_string(fd) + ") and standard input and output are no line either");

@@ -450,8 +450,14 @@ std::unique_ptr<Line> OpenSocketLine(int fd, bool ownsDescriptor) {
     return std::make_unique<DescriptorLine>(fd, fd, ownsDescriptor);
 }
 
+std::unique_ptr<Line> OpenInheritedSerialLine(int fd) {
+    if (!IsTerminal(fd) || !Usable(fd, false) || !Usable(fd, true)) return nullptr;
+    auto line = std::make_unique<DescriptorLine>(fd, fd, false);
+    line->inModes.MakeRaw(fd, true);
+    return line;
+}
+
 bool IsSocketDescriptor(int fd) { return IsSocket(fd); }
-bool IsTerminalDescriptor(int fd) { return IsTerminal(fd); }
 
 int SerialDeviceNumber(int port) {
     switch (port) {

@@ -30,9 +30,13 @@ std::unique_ptr<Line> OpenStdioLine(int16_t& result, int inFd = 0, int outFd = 1
 // closed with the line.
 std::unique_ptr<Line> OpenSocketLine(int fd, bool ownsDescriptor);
 
+// A serial device the board left open under this number (DOOR32.SYS comm
+// type 1): made raw with both flow controls, as OpenSerialLine does, and put
+// back as it was on Close.  nullptr when it is no terminal.
+std::unique_ptr<Line> OpenInheritedSerialLine(int fd);
+
 // What an inherited descriptor is.
 bool IsSocketDescriptor(int fd);
-bool IsTerminalDescriptor(int fd);
 
 // The serial device (1-4) a port number stands for: 1 to 4 themselves, or
 // the standard base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8; 0 for none.

@@ -46,3 +46,28 @@ TEST(StdioLine, ACookedPtyWithIstripIsMadeRawAndPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// DOOR32.SYS comm type 1: the board's open serial device, by its number.
+TEST(StdioLine, AnInheritedSerialDescriptorIsTakenOnlyWhenItIsATerminal) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    auto line = platform::OpenInheritedSerialLine(slave);
+    ASSERT_NE(line, nullptr);
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_TRUE((t.c_iflag & IXON) && (t.c_iflag & IXOFF)) << "both flow controls";
+    EXPECT_FALSE(t.c_lflag & ICANON);
+    line->Transmit("ok");
+    char buf[4];
+    EXPECT_EQ(read(master, buf, sizeof buf), 2);
+    line->Close();
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    EXPECT_EQ(platform::OpenInheritedSerialLine(p[0]), nullptr);
+    EXPECT_EQ(platform::OpenInheritedSerialLine(123), nullptr);  // not open
+    for (int fd : {p[0], p[1], slave, master}) close(fd);
+}
+
+}  // namespace

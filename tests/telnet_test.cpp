@@ -1,9 +1,11 @@
 // The telnet layer of a socket line: what the caller's side sends arrives as
 // keys, the door's bytes arrive doubled where they must be, and the door
 // answers negotiation without starting any.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,6 +110,46 @@ TEST_F(TelnetLineTest, ClosedSocketIsAHangUp) {
     peer_ = -1;
     Keys();
     EXPECT_TRUE(line_->CarrierLost());
+}
+
+}  // namespace
+
+namespace {
+
+// A TCP call the caller ends by closing, or by resetting the connection:
+// either way a hang-up, whether the door is reading or writing.
+TEST(TelnetLineHangUp, ClosedOrResetConnectionIsAHangUp) {
+    for (bool reset : {false, true}) {
+        for (bool writing : {false, true}) {
+            const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof a;
+            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ASSERT_EQ(listen(listener, 1), 0);
+            ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+            const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            close(listener);
+            auto line = platform::SpeakTelnet(platform::OpenSocketLine(door, true));
+            if (reset) {
+                linger l{1, 0};
+                setsockopt(caller, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            }
+            close(caller);
+            bool lost = false;
+            for (int tries = 0; !lost && tries < 100; ++tries) {
+                if (writing) line->Transmit(std::string(4096, 'x'));
+                pollfd p{line->PollFd(), POLLIN, 0};
+                poll(&p, 1, 10);
+                line->CharsWaiting();
+                lost = line->CarrierLost();
+            }
+            EXPECT_TRUE(lost) << (reset ? "reset" : "closed") << (writing ? " while writing" : " while reading");
+        }
+    }
 }
 
 }  // namespace
