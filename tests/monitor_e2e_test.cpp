@@ -337,14 +337,12 @@ TEST_F(MonitorEndToEnd, SysopWatchesTypesChatsAndSendsTheCallerBack) {
     Keys("one", "C-]");
     EXPECT_TRUE(PumpUntil([&] { return PaneShows("one", "the sysop's monitor"); })) << "no list after detaching";
     EXPECT_TRUE(PumpUntil([&] { return PaneShows("one", "At the card table"); }));
-    caller.ClearScreen();
-    Type("r");  // the caller redraws the table
-    EXPECT_TRUE(CallerSees("Next Card"));
-    EXPECT_TRUE(PaneIsModel("two", &why)) << "after a redraw: " << why;
+    Type("h");  // a guess: the card turns and the game pauses on the result
+    EXPECT_TRUE(PumpUntil([&] { return Shows(caller, "You're") || Shows(caller, "Cards Tie"); }));
+    EXPECT_TRUE(PaneIsModel("two", &why)) << "after a guess: " << why;
     EXPECT_EQ(waitpid(node_, nullptr, WNOHANG), 0) << "the node ended with the detach";
 
-    // F10 from the second, at the prompt (a key pressed during one of the
-    // game's pauses ends the pause and is gone): the caller goes back to the board.
+    // F10 from the second: the caller goes back to the board.
     Keys("two", "F10");
     EXPECT_TRUE(PumpUntil([&] { return PaneShows("two", "The node's session has ended."); }))
         << Tmux("capture-pane -p -t mon:two");
