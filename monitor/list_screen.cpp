@@ -40,7 +40,7 @@ std::string ListHeading() {
 
 std::string ListLine(const ListedNode& node) {
     std::string doing = node.problem.empty() ? node.info.activity : "(" + node.problem + ")";
-    if (node.namesake) doing = "SAME NUMBER! " + doing;
+    if (node.namesake) doing = "SAME NUMBER, pid " + std::to_string(node.info.pid) + ": " + doing;
     const std::string left = node.problem.empty() ? std::to_string(node.info.minutesLeft) : "";
     const std::string watched = node.problem.empty() ? std::to_string(node.info.watchers) : "";
     return " " + Fit(node.info.node, 8) + " " + Fit(node.info.caller, 20) + " " + Fit(doing, 31) + " " +

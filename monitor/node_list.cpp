@@ -1,8 +1,10 @@
 #include "monitor/node_list.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 
 #include "platform/monitor_socket.h"
@@ -44,6 +46,12 @@ bool AskInfo(int fd, NodeInfo& info, std::string& problem) {
 NodeListing ListNodes(const std::string& folderPath) {
     NodeListing listing;
     Folder folder;
+    struct stat st;
+    if (lstat(folderPath.c_str(), &st) != 0 && errno == ENOENT) {
+        // Nodes make the folder as they start: none has run here yet.
+        listing.problem = "No node has run here yet (there is no " + folderPath + ").";
+        return listing;
+    }
     if (!OpenFolder(folderPath, false, folder, listing.problem)) return listing;
     for (const std::string& entry : SocketEntries(folder)) {
         ListedNode node;
