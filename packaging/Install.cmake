@@ -25,6 +25,9 @@ set(SKARNVLD_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/skarnvld)
 set(SKARNVLD_INSTALL_MANDIR ${CMAKE_INSTALL_MANDIR}/man6)
 
 install(TARGETS skarnvld sk40to41 RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
+if(TARGET skarnvld-monitor)
+  install(TARGETS skarnvld-monitor RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
+endif()
 # The text-library compiler, for sysops who change the game's texts; a plain
 # "slbc" beside other programs would say nothing about whose it is.
 install(PROGRAMS $<TARGET_FILE:slbc> DESTINATION ${SKARNVLD_INSTALL_BINDIR} RENAME skarnvld-slbc)
