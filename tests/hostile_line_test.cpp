@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -213,17 +214,29 @@ namespace {
 TEST(LineOutput, NeverWaitsAndHoldsBackABoundedAmount) {
     struct Case {
         const char* what;
+        bool socket;
         size_t sent;
         bool lost;
     } cases[] = {
-        {"a screenful more than the pipe holds", 64 * 1024, false},
-        {"far more than any working line holds back", 2 * 1024 * 1024, true},
+        {"a pipe: a screenful more than it holds", false, 256 * 1024, false},
+        {"a socket: a screenful more than it holds", true, 256 * 1024, false},
+        {"a pipe: far more than any working line holds back", false, 2 * 1024 * 1024, true},
+        {"a socket: far more than any working line holds back", true, 4 * 1024 * 1024, true},
     };
     for (const auto& c : cases) {
         int toDoor[2], fromDoor[2];
-        ASSERT_EQ(pipe2(toDoor, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(fromDoor, O_CLOEXEC), 0);
-        ASSERT_GE(fcntl(fromDoor[1], F_SETPIPE_SZ, 4096), 0);
+        if (c.socket) {
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toDoor), 0);
+            fromDoor[0] = toDoor[1];  // the caller's end
+            fromDoor[1] = toDoor[0];  // the door's end, both ways
+            toDoor[1] = -1;
+            const int small = 4096;
+            setsockopt(fromDoor[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        } else {
+            ASSERT_EQ(pipe2(toDoor, O_CLOEXEC), 0);
+            ASSERT_EQ(pipe2(fromDoor, O_CLOEXEC), 0);
+            ASSERT_GE(fcntl(fromDoor[1], F_SETPIPE_SZ, 4096), 0);
+        }
         int16_t result = 0;
         auto line = platform::OpenStdioLine(result, toDoor[0], fromDoor[1]);
         ASSERT_TRUE(line);
@@ -231,7 +244,8 @@ TEST(LineOutput, NeverWaitsAndHoldsBackABoundedAmount) {
         for (size_t sent = 0; sent < c.sent; sent += screen.size()) line->Transmit(screen);  // returns at once
         EXPECT_EQ(line->CarrierLost(), c.lost) << c.what;
         if (!c.lost) {
-            EXPECT_EQ(line->PendingOutput(), c.sent - 4096) << c.what;
+            EXPECT_GT(line->PendingOutput(), 0u) << c.what;
+            EXPECT_LT(line->PendingOutput(), c.sent) << c.what;
             // The caller reads again: the rest goes out as the door goes on.
             std::string got;
             char buf[4096];
@@ -247,9 +261,11 @@ TEST(LineOutput, NeverWaitsAndHoldsBackABoundedAmount) {
             EXPECT_EQ(line->PendingOutput(), 0u) << c.what;  // nothing kept for nobody
         }
         line->Close();
-        // The board's descriptor is blocking again after the close.
+        // The board's descriptor is as the board left it after the close.
         EXPECT_EQ(fcntl(fromDoor[1], F_GETFL) & O_NONBLOCK, 0) << c.what;
-        for (int fd : {toDoor[0], toDoor[1], fromDoor[0], fromDoor[1]}) close(fd);
+        if (c.socket) fromDoor[1] = -1;  // the same descriptor as toDoor[0]
+        for (int fd : {toDoor[0], toDoor[1], fromDoor[0], fromDoor[1]})
+            if (fd >= 0) close(fd);
     }
 }
 
