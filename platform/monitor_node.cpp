@@ -31,6 +31,7 @@ constexpr uint64_t kLocalTag = 0, kListenerTag = 1;
 
 const char* const kFellBehind = "This monitor fell behind the node and was dropped.";
 const char* const kSessionOver = "The node's session has ended.";
+const char* const kFull = "This node already has as many monitors as it takes.";
 
 }  // namespace
 
@@ -68,6 +69,7 @@ struct ConsoleOffer::State {
     void TryOpen();
     void Service();
     void Accept();
+    void MakeRoom();
     void Receive(uint64_t tag);
     void Handle(uint64_t tag, Client& client, Kind kind, const std::string& payload);
     void Send(uint64_t tag, Client& client, std::string frame);
@@ -154,7 +156,12 @@ void ConsoleOffer::State::Accept() {
         if (!fd.Valid()) return;
         monitor::Peer peer;
         if (!monitor::PeerOf(fd.Get(), peer) || !monitor::PeerAllowed(peer, geteuid(), folder)) continue;
-        if (clients.size() >= kMaxClients) continue;
+        if (clients.size() >= kMaxClients) MakeRoom();
+        if (clients.size() >= kMaxClients) {
+            const std::string full = monitor::Frame(Kind::End, kFull);
+            send(fd.Get(), full.data(), full.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            continue;
+        }
         const uint64_t tag = nextTag++;
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -163,6 +170,16 @@ void ConsoleOffer::State::Accept() {
         Client& client = clients[tag];
         client.fd = std::move(fd);
     }
+}
+
+// A monitor dropped for falling behind that has not read its last message
+// yet gives its place to a new one.
+void ConsoleOffer::State::MakeRoom() {
+    for (auto& [tag, client] : clients)
+        if (client.closing) {
+            Remove(tag);
+            return;
+        }
 }
 
 void ConsoleOffer::State::Receive(uint64_t tag) {

@@ -378,15 +378,19 @@ TEST_F(MonitorEndToEnd, StoppedMonitorNeverHoldsUpTheCaller) {
         const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir_.Path()));
         return list.substr(list.rfind(' ') + 1, 1);
     };
+    double slowest = 0;
     for (; screens < 300 && (screens % 20 != 0 || watchers() != "1"); ++screens) {
+        const auto start = Clock::now();
         Type("3");
         ASSERT_TRUE(CallerSees("How to Play")) << "screen " << screens;
         caller.ClearScreen();
         Type("a");
         ASSERT_TRUE(CallerSees("Play The Skarnvolden")) << "screen " << screens;
         caller.ClearScreen();
+        slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
     }
     RecordProperty("screens_until_dropped", screens);
+    RecordProperty("slowest_round_trip_ms", std::to_string(slowest * 1e3));
     EXPECT_LT(screens, 300) << "the stopped monitor was never let go";
     ASSERT_EQ(kill(stuck, SIGCONT), 0);
     EXPECT_TRUE(PumpUntil([&] { return PaneShows("stuck", "fell behind"); }));

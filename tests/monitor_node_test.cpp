@@ -437,6 +437,31 @@ TEST_F(MonitorNodeTest, StalledMonitorIsDroppedWithoutHoldingTheNode) {
     EXPECT_EQ(stalled.endText, "This monitor fell behind the node and was dropped.");
 }
 
+TEST_F(MonitorNodeTest, MonitorBeyondTheLimitIsToldSo) {
+    ConsoleOffer node(nullptr, nullptr, HooksFor(state));
+    node.Draw(Host().console);
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    for (int i = 0; i < 8; ++i) {
+        watchers.push_back(std::make_unique<Watcher>("3.sock"));
+        watchers.back()->Send(Kind::Attach);
+        ASSERT_TRUE(watchers.back()->Until(node, Kind::Screen)) << "monitor " << i + 1;
+    }
+    Watcher late("3.sock");
+    late.Send(Kind::Attach);
+    EXPECT_TRUE(late.Until(node, Kind::End));
+    EXPECT_EQ(late.endText, "This node already has as many monitors as it takes.");
+    EXPECT_EQ(node.Watchers(), 8);
+    // One leaves: there is room again.
+    watchers.pop_back();
+    for (int turn = 0; turn < 200 && node.Watchers() != 7; ++turn) {
+        node.HasBuffered();
+        usleep(5000);
+    }
+    Watcher next("3.sock");
+    next.Send(Kind::Attach);
+    EXPECT_TRUE(next.Until(node, Kind::Screen));
+}
+
 TEST_F(MonitorNodeTest, BrokenMonitorIsDisconnected) {
     ConsoleOffer node(nullptr, nullptr, HooksFor(state));
     node.Draw(Host().console);
