@@ -9,10 +9,14 @@
 // it, and a lock on a file that has been renamed over or deleted guards
 // nothing.  So every use of the player file happens with the champion file
 // open: shared to read or write records, exclusive for the change of month
-// and for creating the champion file.  Nothing may keep either file open
-// across a wait for the caller (other nodes give up after 25 one-second
-// retries): read what is to be shown with ReadPlayers and show it from
-// memory.
+// and for creating the champion file.  The champion file is always taken
+// before the player file, so two nodes never wait for each other.  A node
+// that finds a file taken sleeps in the kernel's queue for it and goes on
+// the moment the holder lets go; it gives up (error 70) only after the 25
+// retries' worth of waiting.  So every hold is kept short: no fsync under a
+// shared hold, the all-time champion taken exclusively only by a save that
+// beats it, and nothing may keep either file open across a wait for the
+// caller: read what is to be shown with ReadPlayers and show it from memory.
 #pragma once
 
 #include <cstddef>

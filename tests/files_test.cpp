@@ -228,6 +228,114 @@ TEST_F(FilesTest, LockHeldByAnotherProcess) {
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
+// Another process that holds CHAMP.CHP exclusively until it is told to let
+// go; `after` seconds after being told, it does.
+class Holder {
+public:
+    explicit Holder(double after) {
+        EXPECT_EQ(pipe(ready_), 0);
+        EXPECT_EQ(pipe(go_), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            RecordFile held("CHAMP.CHP", 1, RecordFile::Mode::ReadWrite, Share::Exclusive);
+            char c = 'r';
+            if (write(ready_[1], &c, 1) != 1 || read(go_[0], &c, 1) != 1) _exit(1);
+            usleep(static_cast<useconds_t>(after * 1e6));
+            _exit(0);
+        }
+        char c;
+        EXPECT_EQ(read(ready_[0], &c, 1), 1);
+    }
+    void LetGo() {
+        if (told_) return;
+        told_ = true;
+        EXPECT_EQ(write(go_[1], "x", 1), 1);
+    }
+    ~Holder() {
+        LetGo();
+        int status;
+        waitpid(pid_, &status, 0);
+        for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+    bool told_ = false;
+};
+
+struct LockWaitReset {
+    ~LockWaitReset() { SetLockWait(0); }
+};
+
+// With a lock wait, an open sleeps until the holder lets go and then goes
+// on; without one it fails at once.
+TEST_F(FilesTest, LockWaitSleepsUntilTheHolderLetsGo) {
+    LockWaitReset reset;
+    Put("CHAMP.CHP", "c");
+    Holder holder(0.2);
+    EXPECT_EQ(ErrorOf([] { ReadFileBytes("champ.chp", Share::Shared); }), 70);
+    EXPECT_EQ(LastLockWait(), 0);
+    SetLockWait(20);
+    holder.LetGo();
+    EXPECT_EQ(ErrorOf([] { AppendTextLines("champ.chp", {"after"}, Share::Exclusive); }), 0);
+    EXPECT_EQ(LastLockWait(), 0);
+    EXPECT_EQ(Get("CHAMP.CHP"), "cafter\r\n");
+}
+
+// A lock held past the wait: 70, after the whole wait and not before, the
+// file untouched; and no wake-up of the wait is left to cut short what the
+// program does next.
+TEST_F(FilesTest, LockWaitEndsAtItsDeadline) {
+    LockWaitReset reset;
+    Put("CHAMP.CHP", "c");
+    Holder holder(0);
+    SetLockWait(0.3);
+    const struct {
+        const char* what;
+        std::function<void()> op;
+    } ops[] = {
+        {"record open", [] { RecordFile("CHAMP.CHP", 1, RecordFile::Mode::ReadWrite, Share::Shared); }},
+        {"replace", [] { WriteTextLines("CHAMP.CHP", {"new"}, Share::Exclusive); }},
+        {"append", [] { AppendTextLines("CHAMP.CHP", {"new"}, Share::Exclusive); }},
+    };
+    for (const auto& o : ops) {
+        EXPECT_EQ(ErrorOf(o.op), 70) << o.what;
+        EXPECT_GE(LastLockWait(), 0.3) << o.what;
+        EXPECT_EQ(Get("CHAMP.CHP"), "c") << o.what;
+        timespec pause{0, 30'000'000};
+        EXPECT_EQ(nanosleep(&pause, nullptr), 0) << o.what << ": interrupted after the wait";
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"CHAMP.CHP"}) << "a temporary file was left";
+}
+
+// A file that holds what was read at a moment: replaced by what was read
+// later, left alone for what was read earlier, and replaced after all when
+// the newer stamp lies further ahead than a writer's reading could (a clock
+// set back).
+TEST_F(FilesTest, ReplaceUnlessNewerKeepsTheLatestReading) {
+    auto stampOf = [](const std::string& path) {
+        struct stat st;
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    };
+    const int64_t now = StampNow();
+    for (Share share : {Share::None, Share::Exclusive}) {
+        std::remove("BULL.ASC");
+        EXPECT_TRUE(ReplaceTextLinesUnlessNewer("BULL.ASC", {"first"}, now, share));
+        EXPECT_EQ(Get("BULL.ASC"), "first\r\n");
+        EXPECT_EQ(stampOf("BULL.ASC"), now);
+        EXPECT_FALSE(ReplaceTextLinesUnlessNewer("BULL.ASC", {"earlier"}, now - 1000, share));
+        EXPECT_EQ(Get("BULL.ASC"), "first\r\n");
+        EXPECT_TRUE(ReplaceTextLinesUnlessNewer("BULL.ASC", {"later"}, now + 1000, share));
+        EXPECT_EQ(Get("BULL.ASC"), "later\r\n");
+        EXPECT_EQ(stampOf("BULL.ASC"), now + 1000);
+        EXPECT_TRUE(ReplaceTextLinesUnlessNewer("BULL.ASC", {"set back"}, now - 120'000'000'000, share));
+        EXPECT_EQ(Get("BULL.ASC"), "set back\r\n");
+        EXPECT_EQ(Entries(), std::set<std::string>{"BULL.ASC"});
+    }
+}
+
 TEST_F(FilesTest, RecordsAreFixedSizeAndZeroFilledPastTheEnd) {
     const std::string zeros(8, '\0');
     {
