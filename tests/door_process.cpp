@@ -75,7 +75,11 @@ bool DoorProcess::Running() {
 bool DoorProcess::WaitForEnd(double limitSeconds) {
     const double end = MonotonicNow() + limitSeconds;
     while (Running() && MonotonicNow() < end) usleep(2000);
-    return !Running();
+    if (Running()) return false;
+    // The console's last bytes may still be on their way to the reader,
+    // which ends once the door's side of the terminal is closed.
+    if (drain_.joinable()) drain_.join();
+    return true;
 }
 
 void DoorProcess::TypeOnConsole(const std::string& bytes) {
