@@ -47,10 +47,15 @@ std::string ListLine(const ListedNode& node) {
            Fit(left, 5) + " " + watched;
 }
 
-void DrawList(Console& screen, const NodeListing& listing, int chosen, const std::string& message) {
+void DrawList(Console& screen, const NodeListing& listing, int chosen, const std::string& message, int height) {
     screen.SetAttr(kPlain);
     screen.ClearScreen();
     Centre(screen, 1, "The Skarnvolden Card Game  -  the sysop's monitor", kTitle);
+    if (height > 0 && height <= Console::Rows)
+        Put(screen, 2, 2,
+            "This terminal has " + std::to_string(height) + " rows: a node needs 26. " + kDetachName +
+                " detaches from a node.",
+            kWarning);
     Put(screen, 3, 1, ListHeading(), kHeading);
     if (!listing.problem.empty()) {
         Put(screen, kFirstRow, 2, listing.problem.substr(0, 78), kWarning);

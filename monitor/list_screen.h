@@ -16,7 +16,9 @@ std::string ListLine(const ListedNode& node);
 std::string ListHeading();
 
 // The list with the chosen line marked, and a message above the keys' help.
-void DrawList(platform::Console& screen, const NodeListing& listing, int chosen, const std::string& message);
+// height: the terminal's rows; one too short to show a node whole is told so.
+void DrawList(platform::Console& screen, const NodeListing& listing, int chosen, const std::string& message,
+              int height);
 
 // A framed message across the middle of the screen, over what it shows.
 void DrawNotice(platform::Console& screen, const std::string& first, const std::string& second);

@@ -63,6 +63,7 @@ int Interactive(const std::string& folder, const std::string& startNode) {
         return 1;
     }
     platform::Console screen;
+    terminal->Draw(screen);  // learns the terminal's size
     NodeListing listing = ListNodes(folder);
     int chosen = 0;
     std::string message;
@@ -77,7 +78,7 @@ int Interactive(const std::string& folder, const std::string& startNode) {
     }
     while (!quitSignal) {
         chosen = std::max(0, std::min(chosen, static_cast<int>(listing.nodes.size()) - 1));
-        DrawList(screen, listing, chosen, message);
+        DrawList(screen, listing, chosen, message, terminal->Height());
         terminal->SetLineBelow("", 7);
         terminal->Draw(screen);
         pollfd p{terminal->PollFd(), POLLIN, 0};

@@ -29,6 +29,8 @@ public:
     // A line of the program's own under the 25 rows (the monitor's hint),
     // CP437, drawn by the next Draw on a terminal taller than 25 rows.
     void SetLineBelow(std::string_view cp437, uint8_t attr);
+    // The terminal's rows as the last Draw found them (0 before any).
+    int Height() const { return shownLines_; }
     // The terminal's colour count (0 without colour).
     int Colors() const override { return colors_; }
     // Restores the terminal modes; the picture stays and the cursor goes to
