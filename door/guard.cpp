@@ -241,6 +241,9 @@ void SysopChat() {
             IdleWait();
             continue;
         }
+        // A caller who types without pause keeps this loop from waiting:
+        // both screens are brought up to date all the same.
+        PresentScreens();
         if (sysopKey == "\x1b") break;
         if (sysopKey == "\x08") {
             ChatErase(sysop);
