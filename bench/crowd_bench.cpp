@@ -13,7 +13,7 @@
 namespace {
 
 void CrowdCloses(benchmark::State& state, Crowd::Stop stop, int count) {
-    double last = 0;
+    double last = 0, spread = 0;
     int fatal = 0, left = 0;
     for (auto _ : state) {
         GameDirectory dir;
@@ -24,6 +24,7 @@ void CrowdCloses(benchmark::State& state, Crowd::Stop stop, int count) {
         }
         last = crowd.ReleaseAndWait(60);
         left = crowd.Running();
+        spread = crowd.ReleaseSpread();
         for (int node = 1; node <= count; ++node)
             fatal += crowd.Sent(node).find("Please notify SYSOP") != std::string::npos;
         state.SetIterationTime(last);
@@ -31,6 +32,7 @@ void CrowdCloses(benchmark::State& state, Crowd::Stop stop, int count) {
     state.counters["last_exit_s"] = last;
     state.counters["fatal_errors"] = fatal;
     state.counters["still_running"] = left;
+    state.counters["release_spread_ms"] = spread * 1e3;
 }
 
 const bool registered = [] {

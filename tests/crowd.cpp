@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -60,7 +63,10 @@ Crowd::Crowd(const GameDirectory& dir, int count) : dir_(dir), nodes_(static_cas
     }
 }
 
-Crowd::~Crowd() { KillAll(); }
+Crowd::~Crowd() {
+    KillAll();
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
 
 std::string Crowd::CallerName(int node) {
     char name[32];
@@ -68,35 +74,69 @@ std::string Crowd::CallerName(int node) {
     return name;
 }
 
-bool Crowd::Start(int number) {
-    Node& node = nodes_[static_cast<size_t>(number - 1)];
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return false;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
-        return false;
+// The nodes are started by a launcher of their own, which makes a session
+// and a process group for them and leaves: the nodes have no controlling
+// terminal (their consoles are headless), this process adopts them (it is
+// their subreaper) and can wait for them, and one signal to their group
+// reaches them all in one step, which is how the instant is made.
+bool Crowd::StartAll() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;  // four pipe ends a node while they start
+        setrlimit(RLIMIT_NOFILE, &files);
     }
-    const std::string nodeText = std::to_string(number);
-    node.pid = fork();
-    if (node.pid == 0) {
-        setsid();  // no controlling terminal: the console is headless
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        setenv("SKARNVLD_NODE", nodeText.c_str(), 1);
-        unsetenv("TERM");
-        if (chdir(dir_.Path().c_str()) != 0) _exit(126);
-        execl(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr));
-        _exit(127);
+    std::vector<std::array<int, 4>> ends;  // the door's input, ours; ours, the door's output
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0) return false;
+        if (pipe2(out, O_CLOEXEC) != 0) return false;
+        ends.push_back({in[0], in[1], out[0], out[1]});
     }
-    close(in[0]);
-    close(out[1]);
-    node.toDoor = in[1];
-    node.fromDoor = out[0];
-    fcntl(node.fromDoor, F_SETFL, O_NONBLOCK);
-    return node.pid > 0;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t launcher = fork();
+    if (launcher == 0) {
+        setsid();
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const std::string nodeText = std::to_string(i + 1);
+            pid_t pid = fork();
+            if (pid == 0) {
+                dup2(ends[i][0], 0);
+                dup2(ends[i][3], 1);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                setenv("SKARNVLD_NODE", nodeText.c_str(), 1);
+                unsetenv("TERM");
+                if (chdir(dir_.Path().c_str()) != 0) _exit(126);
+                execl(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (write(report[1], &pid, sizeof pid) != sizeof pid) _exit(1);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    if (launcher < 0) return false;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        pid_t pid = -1;
+        if (read(report[0], &pid, sizeof pid) != sizeof pid) break;
+        nodes_[i].pid = pid;
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(launcher, &status, 0);  // from here on the nodes are ours
+    group_ = launcher;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        close(ends[i][0]);
+        close(ends[i][3]);
+        nodes_[i].toDoor = ends[i][1];
+        nodes_[i].fromDoor = ends[i][2];
+        fcntl(nodes_[i].fromDoor, F_SETFL, O_NONBLOCK);
+    }
+    for (const Node& n : nodes_)
+        if (n.pid <= 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Crowd::ReadAvailable(int timeoutMs) {
@@ -178,11 +218,9 @@ bool Crowd::Pump(double timeout, const std::vector<std::pair<std::string, std::s
 }
 
 bool Crowd::BringTo(Stop stop) {
-    for (int n = 1; n <= Count(); ++n) {
-        if (!Start(n)) {
-            failure_ = "could not start node " + std::to_string(n);
-            return false;
-        }
+    if (!StartAll()) {
+        failure_ = "could not start the nodes";
+        return false;
     }
     // A node's way to the menu is mostly waits; time enough for a slow machine.
     const double allowance = 60 + Count() * 0.2;
@@ -198,10 +236,19 @@ bool Crowd::BringTo(Stop stop) {
 }
 
 void Crowd::Release() {
-    releasedAt_ = Now();
+    // Every node is stopped, its answer put on its line, and then the one
+    // signal to their group lets them all go at once.
+    kill(-group_, SIGSTOP);
+    for (Node& n : nodes_) {
+        int status;
+        if (n.pid > 0 && n.status < 0) waitpid(n.pid, &status, WUNTRACED);
+    }
     for (Node& n : nodes_) {
         if (n.toDoor >= 0 && write(n.toDoor, answer_.data(), answer_.size()) < 0) continue;
     }
+    releasedAt_ = Now();
+    kill(-group_, SIGCONT);
+    releaseSpread_ = Now() - releasedAt_;
 }
 
 double Crowd::SinceRelease() const { return Now() - releasedAt_; }
@@ -233,6 +280,7 @@ double Crowd::ReleaseAndWait(double timeout) {
 }
 
 void Crowd::KillAll() {
+    if (group_ > 0) kill(-group_, SIGCONT);  // a stopped node cannot die of SIGKILL until it runs
     for (Node& n : nodes_) {
         if (n.pid > 0 && n.status < 0) {
             kill(n.pid, SIGKILL);

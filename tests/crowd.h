@@ -34,13 +34,15 @@ public:
     // up (and the new ones appended) at one instant too.  False, with
     // Failure() saying why, when a node does not get there in time.
     bool BringTo(Stop stop);
-    // Answers the question for every caller at once (one write per line, in
-    // a tight loop with nothing between), then waits until every door has
+    // Answers the question for every caller at once (each node stopped, its
+    // answer written, then all let go by one signal), then waits until every door has
     // gone or `timeout` seconds have passed.  Returns the seconds from the
     // instant to the last exit (or the timeout).
     double ReleaseAndWait(double timeout);
     // Without waiting: the instant, as above.
     void Release();
+    // Seconds the letting go took (the one signal to the nodes' group).
+    double ReleaseSpread() const { return releaseSpread_; }
     // Seconds since the last Release.
     double SinceRelease() const;
     // Reads what the nodes send and reaps the ones that end, for up to
@@ -69,7 +71,7 @@ private:
         int status = -1;
         double exitAfter = -1;
     };
-    bool Start(int number);
+    bool StartAll();
     bool Pump(double timeout, const std::vector<std::pair<std::string, std::string>>& script);
     void ReadAvailable(int timeoutMs);
     void Reap();
@@ -77,6 +79,7 @@ private:
     const GameDirectory& dir_;
     std::vector<Node> nodes_;
     std::string answer_;
-    double releasedAt_ = 0;
+    pid_t group_ = -1;  // the nodes' process group
+    double releasedAt_ = 0, releaseSpread_ = 0;
     std::string failure_;
 };
