@@ -1,5 +1,6 @@
 #include "door/guard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -94,6 +95,15 @@ void CheckTime(int16_t force, int16_t quiet) {
             if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = True;
         }
     });
+}
+
+int32_t SecondsUntilTimeChange(int32_t now) {
+    if (now < Session.StartTime) now += 86400;
+    const int32_t left = Session.EndTime - now;
+    // The minutes, rounded down, drop when the seconds left fall below the
+    // current whole minute.
+    const int32_t untilMinute = left - 60 * FloorDiv(left, 60) + 1;
+    return left > 0 ? std::min(untilMinute, left) : untilMinute;
 }
 
 void TimeUp() {
@@ -232,13 +242,15 @@ void SysopChat() {
     con.SetBackground(0);
     con.Locate(7, 20);
     con.ShowCursor(true);
+    platform::WaitResult quiet;  // what the last idle wait saw nothing on
     for (;;) {
         CheckTime(0, 0);
-        CheckCarrier();
-        std::string sysopKey = ReadConsoleKey();
-        std::string callerKey = Session.LocalMode == False ? ReadKey() : "";
+        if (!quiet.lineQuiet) CheckCarrier();
+        std::string sysopKey = quiet.keyboardQuiet ? "" : ReadConsoleKey();
+        std::string callerKey = Session.LocalMode == False && !quiet.lineQuiet ? ReadKey() : "";
+        quiet = {};
         if (sysopKey.empty() && callerKey.empty()) {
-            IdleWait();
+            quiet = IdleWait();
             continue;
         }
         // A caller who types without pause keeps this loop from waiting:

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 void CheckTime(int16_t force, int16_t quiet);
+// Whole seconds from `now` (the time of day rounded, as CheckTime reads it)
+// until CheckTime would next find something new: the minutes left drop, or
+// the time runs out.  At least 1.
+int32_t SecondsUntilTimeChange(int32_t now);
 void TimeUp();
 void TimeDown();
 void DrawStatusLine();

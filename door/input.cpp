@@ -96,13 +96,28 @@ std::string ReadKey() {
     return std::string(1, static_cast<char>(line->ReadChar()));
 }
 
-void IdleWait() {
+double SecondsToNextChange(double now) {
+    // The checks read the time of day rounded to whole seconds: second s is
+    // read from half a second before it on, and an idle pass never comes
+    // before the next half second, so every pass sees what a pass at each
+    // half second would have seen.
+    const int32_t second = static_cast<int32_t>(std::lrint(now));
+    int32_t until = SecondsUntilTimeChange(second);
+    if (Session.LocalMode == False) {
+        int32_t idle = second - Session.LastKeyTime;
+        if (idle < 0) idle += 86400;
+        if (idle < InactivitySeconds) until = std::min(until, InactivitySeconds - idle);
+    }
+    double wake = std::max(second + until - 0.5, std::floor(now + 0.5) + 0.5);
+    // The date changes at midnight.
+    wake = std::min(wake, 86400.0);
+    return wake - now;
+}
+
+platform::WaitResult IdleWait() {
     if (Session.MultitaskerPresent) platform::ReleaseTimeSlice();
     PresentScreens();
-    // Whole seconds are rounded, so the shown time can only change at a half second.
-    double now = TimeOfDay();
-    double next = std::floor(now + 0.5) + 0.5;
-    platform::WaitForInput(std::max(next - now, 0.001));
+    return platform::WaitForInput(SecondsToNextChange(TimeOfDay()));
 }
 
 std::string ReadPauseKey() {
@@ -159,13 +174,16 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
     // but the sysop's function keys among them still count.
     for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) ActOnSysopKey(key);
 
+    // What the last idle wait saw nothing on: no need to ask that device again
+    // in the pass straight after it.
+    platform::WaitResult quiet;
     for (;;) {
         if (Session.LocalMode == False) {
             int32_t idle = TimeOfDaySeconds() - Session.LastKeyTime;
             if (idle < 0) idle += 86400;
             if (idle >= InactivitySeconds) TimeOut();
         }
-        CheckCarrier();
+        if (!quiet.lineQuiet) CheckCarrier();
         CheckTime(0, 0);
         if (Session.WarningDue) {
             int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
@@ -173,6 +191,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
             DoorPrintHere(fgSaved, bgSaved);
+            quiet = {};  // the warning's pause has read the devices since
         }
         if (Session.ChatEnded) {
             Session.ChatEnded = False;
@@ -180,7 +199,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             return;
         }
         Session.LastKey.clear();
-        std::string key = ReadConsoleKey();
+        std::string key = quiet.keyboardQuiet ? std::string() : ReadConsoleKey();
         if (IsExtended(key)) {
             std::string name = ExtendedKey(key[1]);
             if (!name.empty() && Session.LocalMode) {
@@ -189,9 +208,10 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             }
             key.clear();
         }
-        if (key.empty() && Session.LocalMode == False) key = ReadKey();
+        if (key.empty() && Session.LocalMode == False && !quiet.lineQuiet) key = ReadKey();
+        quiet = {};
         if (key.empty()) {
-            IdleWait();
+            quiet = IdleWait();
             continue;
         }
         // Keys that keep coming (a flood) mean this loop never waits: what

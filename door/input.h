@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
+
 // The keys a line entry accepts (others are ignored; letters count in
 // either case).
 enum class InputKind : int16_t { Any = 0, AlphaNumeric = 1, Alpha = 2, Digits = 3 };
@@ -20,5 +22,8 @@ std::string ReadConsoleKey();
 // are acted on first.
 std::string ReadPauseKey();
 // Waits for input without using the processor, never past the next moment a
-// time check could change what is shown.
-void IdleWait();
+// check of the idle loop could find something new: the minutes left, the end
+// of the time, the inactivity time-out, midnight.
+platform::WaitResult IdleWait();
+// The seconds from the time of day `now` to that moment.
+double SecondsToNextChange(double now);

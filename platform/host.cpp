@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,39 +43,51 @@ public:
     }
 
     void Wait(double seconds, const std::vector<int>& fds) override {
-        if (!(seconds > 0)) return;
         std::vector<pollfd> polls;
         polls.reserve(fds.size());
         for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+        Poll(seconds, polls);
+    }
+
+    void Poll(double seconds, std::vector<pollfd>& fds) override {
+        // Until poll has looked, every descriptor needs a look.
+        for (auto& p : fds) p.revents = p.events;
+        if (!(seconds > 0)) return;
+        // The time of day jumps where the local time's offset changes: a wait
+        // for a moment of the day ends there and is worked out afresh.
+        seconds = SecondsBeforeOffsetChange(::time(nullptr), seconds);
+        std::vector<pollfd> polls = fds;
         const double deadline = MonotonicSeconds() + seconds;
         for (;;) {
             double left = deadline - MonotonicSeconds();
-            if (left <= 0) return;
+            if (left <= 0) break;
             // Rounded up, so a wait never ends just before the moment it waits for.
             double ms = std::ceil(left * 1000.0);
             int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
             int n = ::poll(polls.data(), polls.size(), timeout);
-            // A signal: return, so the caller sees whatever its handler noted.
+            // A signal: return, so the caller sees whatever its handler noted
+            // (and asks every device, as nothing is known of them).
             if (n < 0) return;
-            if (n == 0) continue;
+            if (n == 0) break;
             // A descriptor that is not open would wake every poll at once and
             // turn the idle wait into a busy loop: stop watching it.
-            bool dropped = false;
-            for (auto it = polls.begin(); it != polls.end();) {
-                if (it->revents & POLLNVAL) {
-                    it = polls.erase(it);
-                    dropped = true;
-                } else {
-                    ++it;
-                }
-            }
-            if (!dropped) return;
+            bool ready = false;
             for (auto& p : polls) {
-                if (p.revents != 0) return;
+                if (p.revents & POLLNVAL) p.fd = -1;
+                else if (p.revents != 0) ready = true;
             }
+            if (ready) break;
         }
+        for (size_t i = 0; i < fds.size(); ++i)
+            fds[i].revents = polls[i].fd < 0 && fds[i].fd >= 0 ? POLLNVAL : polls[i].revents;
     }
 };
+
+long UtcOffset(time_t at) {
+    tm local;
+    ::localtime_r(&at, &local);
+    return local.tm_gmtoff;
+}
 
 Clock& TheClock() {
     HostDevices& host = Host();
@@ -82,6 +95,28 @@ Clock& TheClock() {
 }
 
 }  // namespace
+
+void Clock::Poll(double seconds, std::vector<pollfd>& fds) {
+    std::vector<int> plain;
+    plain.reserve(fds.size());
+    for (auto& p : fds) {
+        plain.push_back(p.fd);
+        p.revents = p.events;
+    }
+    Wait(seconds, plain);
+}
+
+double SecondsBeforeOffsetChange(time_t from, double seconds) {
+    const long offset = UtcOffset(from);
+    time_t low = from, high = from + static_cast<time_t>(std::ceil(seconds));
+    if (UtcOffset(high) == offset) return seconds;
+    // high is the first second with the new offset once the two meet.
+    while (high - low > 1) {
+        const time_t middle = low + (high - low) / 2;
+        (UtcOffset(middle) == offset ? low : high) = middle;
+    }
+    return std::min(seconds, static_cast<double>(high - from));
+}
 
 HostDevices& Host() {
     static HostDevices devices;
@@ -107,14 +142,20 @@ void Present() {
     lastVersion = version;
 }
 
-void WaitForInput(double seconds) {
+WaitResult WaitForInput(double seconds) {
     Present();
     HostDevices& host = Host();
-    if (host.keyboard && host.keyboard->HasBuffered()) return;
-    std::vector<int> fds;
-    if (host.keyboard && host.keyboard->PollFd() >= 0) fds.push_back(host.keyboard->PollFd());
-    if (host.line && host.line->PollFd() >= 0) fds.push_back(host.line->PollFd());
-    TheClock().Wait(seconds, fds);
+    if (host.keyboard && host.keyboard->HasBuffered()) return {};
+    const int keyFd = host.keyboard ? host.keyboard->PollFd() : -1;
+    const int lineFd = host.line ? host.line->PollFd() : -1;
+    std::vector<pollfd> fds;
+    if (keyFd >= 0) fds.push_back({keyFd, POLLIN, 0});
+    if (lineFd >= 0) fds.push_back({lineFd, POLLIN, 0});
+    TheClock().Poll(seconds, fds);
+    WaitResult result;
+    result.keyboardQuiet = keyFd >= 0 && fds.front().revents == 0;
+    result.lineQuiet = lineFd >= 0 && fds.back().revents == 0;
+    return result;
 }
 
 void Sleep(double seconds) {

@@ -3,6 +3,9 @@
 // it; the door reaches them only through Host().
 #pragma once
 
+#include <poll.h>
+#include <time.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +59,10 @@ public:
     virtual std::string Date() = 0;
     // Blocks until one of fds is readable (or hung up) or seconds have passed.
     virtual void Wait(double seconds, const std::vector<int>& fds) = 0;
+    // The same wait with poll()'s events to watch on each descriptor, and
+    // what was found in their revents.  Unless a clock knows better, every
+    // descriptor is reported as needing a look.
+    virtual void Poll(double seconds, std::vector<pollfd>& fds);
 };
 
 // Draws the console model on the local terminal.
@@ -82,13 +89,27 @@ HostDevices& Host();
 // The real clock of the machine (local time).
 Clock& SystemClock();
 
+// How much of a wait of `seconds` from the moment `from` passes before the
+// local time's offset from UTC changes (a change of summer time, where the
+// time of day jumps): all of it when the offset stays.
+double SecondsBeforeOffsetChange(time_t from, double seconds);
+
 // Draws the console on the renderer when the model has changed (and sounds
 // any new bell).
 void Present();
 
+// What an idle wait saw of the devices it watched.  A quiet device had
+// nothing when the wait ended (no key; no byte, no hang-up), so a look at
+// it straight after the wait would only ask the device for nothing.
+struct WaitResult {
+    bool keyboardQuiet = false;
+    bool lineQuiet = false;
+};
+
 // Idle wait for input: presents the console, then blocks in poll() on the
-// keyboard and the line until a key may be there or seconds have passed.
-void WaitForInput(double seconds);
+// keyboard and the line until a key may be there, the caller may have gone,
+// or seconds have passed.
+WaitResult WaitForInput(double seconds);
 
 // Plain sleep that reads no input.
 void Sleep(double seconds);
