@@ -138,19 +138,25 @@ double CpuNanoseconds(pid_t pid) {
     return ns;
 }
 
-// Times the process has been put to sleep or off the processor: each is a
-// wake-up.
-long ContextSwitches(pid_t pid) {
+// Times the process has gone to sleep (each ends in a wake-up), and times it
+// was put off the processor while it ran (another process's turn: the
+// machine's load, not the door's).
+struct Switches {
+    long slept = 0, preempted = 0;
+};
+
+Switches ContextSwitches(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    long total = 0;
+    Switches counts;
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string name;
         long count = 0;
-        if ((fields >> name >> count) && (name == "voluntary_ctxt_switches:" || name == "nonvoluntary_ctxt_switches:"))
-            total += count;
+        if (!(fields >> name >> count)) continue;
+        if (name == "voluntary_ctxt_switches:") counts.slept = count;
+        if (name == "nonvoluntary_ctxt_switches:") counts.preempted = count;
     }
-    return total;
+    return counts;
 }
 
 void MeasureIdleNodes(benchmark::State& state, const std::string& binary) {
@@ -168,9 +174,9 @@ void MeasureIdleNodes(benchmark::State& state, const std::string& binary) {
     }
     // The last screen's output is behind every node.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    double wakeMean = 0, wakeMost = 0, percent = 0;
+    double wakeMean = 0, wakeMost = 0, preemptedMean = 0, percent = 0;
     for (auto _ : state) {
-        std::vector<long> switches;
+        std::vector<Switches> switches;
         double cpuBefore = 0, cpuAfter = 0;
         for (const IdleNode& n : nodes) {
             switches.push_back(ContextSwitches(n.pid));
@@ -179,10 +185,13 @@ void MeasureIdleNodes(benchmark::State& state, const std::string& binary) {
         const auto start = Steady::now();
         std::this_thread::sleep_for(Window);
         const double wall = std::chrono::duration<double>(Steady::now() - start).count();
+        const double perMinute = 60 / wall, share = 1 / static_cast<double>(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
-            const double perMinute = static_cast<double>(ContextSwitches(nodes[i].pid) - switches[i]) / wall * 60;
-            wakeMean += perMinute / static_cast<double>(nodes.size());
-            wakeMost = std::max(wakeMost, perMinute);
+            const Switches now = ContextSwitches(nodes[i].pid);
+            const double wakeups = static_cast<double>(now.slept - switches[i].slept) * perMinute;
+            wakeMean += wakeups * share;
+            wakeMost = std::max(wakeMost, wakeups);
+            preemptedMean += static_cast<double>(now.preempted - switches[i].preempted) * perMinute * share;
             cpuAfter += CpuNanoseconds(nodes[i].pid);
         }
         percent = (cpuAfter - cpuBefore) / 1e9 / wall * 100;
@@ -195,11 +204,12 @@ void MeasureIdleNodes(benchmark::State& state, const std::string& binary) {
     StopAll(nodes);
     state.counters["wakeups_per_minute"] = wakeMean;
     state.counters["wakeups_per_minute_most"] = wakeMost;
+    state.counters["preempted_per_minute"] = preemptedMean;
     state.counters["cpu_percent_of_a_core"] = percent;
 }
 
 void BM_IdleNodes(benchmark::State& state) { MeasureIdleNodes(state, SKARNVLD_BINARY); }
-BENCHMARK(BM_IdleNodes)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleNodes)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_IdleNodesBaseline(benchmark::State& state) {
     const char* baseline = std::getenv("SKARNVLD_BASELINE");
@@ -210,7 +220,7 @@ void BM_IdleNodesBaseline(benchmark::State& state) {
 const bool BaselineRegistered = [] {
     if (std::getenv("SKARNVLD_BASELINE"))
         benchmark::RegisterBenchmark("BM_IdleNodesBaseline", BM_IdleNodesBaseline)
-            ->Arg(20)
+            ->Arg(1000)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);

@@ -242,12 +242,12 @@ void SysopChat() {
     con.SetBackground(0);
     con.Locate(7, 20);
     con.ShowCursor(true);
-    platform::WaitResult quiet;  // what the last idle wait saw nothing on
+    platform::WaitResult quiet;  // the last idle wait saw no key
     for (;;) {
         CheckTime(0, 0);
-        if (!quiet.lineQuiet) CheckCarrier();
+        CheckCarrier();
         std::string sysopKey = quiet.keyboardQuiet ? "" : ReadConsoleKey();
-        std::string callerKey = Session.LocalMode == False && !quiet.lineQuiet ? ReadKey() : "";
+        std::string callerKey = Session.LocalMode == False ? ReadKey() : "";
         quiet = {};
         if (sysopKey.empty() && callerKey.empty()) {
             quiet = IdleWait();

@@ -174,8 +174,8 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
     // but the sysop's function keys among them still count.
     for (std::string key = ReadConsoleKey(); !key.empty(); key = ReadConsoleKey()) ActOnSysopKey(key);
 
-    // What the last idle wait saw nothing on: no need to ask that device again
-    // in the pass straight after it.
+    // The last idle wait saw no key: no need to ask the keyboard again in the
+    // pass straight after it.
     platform::WaitResult quiet;
     for (;;) {
         if (Session.LocalMode == False) {
@@ -183,7 +183,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             if (idle < 0) idle += 86400;
             if (idle >= InactivitySeconds) TimeOut();
         }
-        if (!quiet.lineQuiet) CheckCarrier();
+        CheckCarrier();
         CheckTime(0, 0);
         if (Session.WarningDue) {
             int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
@@ -191,7 +191,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
             DoorPrintHere(fgSaved, bgSaved);
-            quiet = {};  // the warning's pause has read the devices since
+            quiet = {};  // the warning's pause has read the keyboard since
         }
         if (Session.ChatEnded) {
             Session.ChatEnded = False;
@@ -208,7 +208,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             }
             key.clear();
         }
-        if (key.empty() && Session.LocalMode == False && !quiet.lineQuiet) key = ReadKey();
+        if (key.empty() && Session.LocalMode == False) key = ReadKey();
         quiet = {};
         if (key.empty()) {
             quiet = IdleWait();

@@ -151,10 +151,11 @@ WaitResult WaitForInput(double seconds) {
     std::vector<pollfd> fds;
     if (keyFd >= 0) fds.push_back({keyFd, POLLIN, 0});
     if (lineFd >= 0) fds.push_back({lineFd, POLLIN, 0});
+    if (host.line) seconds = std::min(seconds, host.line->SecondsToNextLook());
     TheClock().Poll(seconds, fds);
+    if (lineFd >= 0) host.line->Polled(fds.back().revents);
     WaitResult result;
     result.keyboardQuiet = keyFd >= 0 && fds.front().revents == 0;
-    result.lineQuiet = lineFd >= 0 && fds.back().revents == 0;
     return result;
 }
 

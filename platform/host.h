@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ public:
     virtual bool CarrierLost() = 0;
     virtual void Close() = 0;
     virtual int PollFd() const { return -1; }
+    // What the idle wait found on PollFd() (poll's revents).  0 says nothing
+    // came and nothing ended, which a line may take, for a moment, as the
+    // answer of its next looks for bytes and for the carrier.
+    virtual void Polled(short revents) { (void)revents; }
+    // How soon the line needs a look even when nothing happens on it (output
+    // held up is given up on after a while): the idle wait ends by then.
+    virtual double SecondsToNextLook() { return std::numeric_limits<double>::infinity(); }
 };
 
 // Time of day and date, and the one way the program waits.
@@ -98,17 +106,16 @@ double SecondsBeforeOffsetChange(time_t from, double seconds);
 // any new bell).
 void Present();
 
-// What an idle wait saw of the devices it watched.  A quiet device had
-// nothing when the wait ended (no key; no byte, no hang-up), so a look at
-// it straight after the wait would only ask the device for nothing.
+// What an idle wait saw of the keyboard: quiet, it had no key when the wait
+// ended, so a look at it straight after the wait would only ask it for
+// nothing.
 struct WaitResult {
     bool keyboardQuiet = false;
-    bool lineQuiet = false;
 };
 
 // Idle wait for input: presents the console, then blocks in poll() on the
 // keyboard and the line until a key may be there, the caller may have gone,
-// or seconds have passed.
+// or seconds have passed; tells the line what was found on it.
 WaitResult WaitForInput(double seconds);
 
 // Plain sleep that reads no input.

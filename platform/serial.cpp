@@ -43,6 +43,9 @@ constexpr double kDefaultStallSeconds = 60;
 // reach the caller (the closing lines), and this long at most in all.
 constexpr double kCloseStallSeconds = 3;
 constexpr double kCloseMostSeconds = 30;
+// How long what an idle wait saw on the line stands as the answer of the
+// checks that follow it (the pass after a wait takes microseconds).
+constexpr double kQuietAnswerSeconds = 0.001;
 
 double MonotonicSeconds() {
     timespec ts;
@@ -224,7 +227,7 @@ public:
         // signal; left in the pipe it would keep every later wait awake.
         if (hangupSeen) DrainWakePipe();
         if (next_ < received_.size()) return true;
-        Receive();
+        if (!SeenQuiet()) Receive();
         return next_ < received_.size();
     }
 
@@ -244,12 +247,24 @@ public:
         if (closed_) return false;
         if (!lost_) {
             WritePending();
+            // A dropped carrier hangs up the device, which the wait would have seen.
+            const bool quiet = SeenQuiet();
             // With keys still to read the input's end can wait to be seen;
             // looking at the line for each key would cost a call per byte.
-            if (!hangupSeen && !outputFailed_ && next_ >= received_.size()) Receive();
-            lost_ = hangupSeen || outputFailed_ || inputEnded_ || DcdDown();
+            if (!hangupSeen && !outputFailed_ && !quiet && next_ >= received_.size()) Receive();
+            lost_ = hangupSeen || outputFailed_ || inputEnded_ || (!quiet && DcdDown());
         }
         return lost_;
+    }
+
+    // Nothing came, no hang-up signal and no end of the input: the checks
+    // straight after the wait need not ask the descriptors again.
+    void Polled(short revents) override { quietUntil_ = revents == 0 ? MonotonicSeconds() + kQuietAnswerSeconds : 0; }
+
+    // Output held up is given up on at the stall bound: a moment to look.
+    double SecondsToNextLook() override {
+        if (Pending() == 0 || outputFailed_ || closed_) return Line::SecondsToNextLook();
+        return std::max(0.0, lastTaken_ + stallSeconds_ - MonotonicSeconds());
     }
 
     void Close() override {
@@ -278,6 +293,8 @@ public:
     }
 
 private:
+    bool SeenQuiet() const { return quietUntil_ > 0 && MonotonicSeconds() < quietUntil_; }
+
     size_t Pending() const { return pending_.size() - sent_; }
 
     // Writes what the line takes without waiting; a line that has taken
@@ -409,6 +426,7 @@ private:
     double lastTaken_ = 0;
     bool watchingOut_ = false;
     bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
+    double quietUntil_ = 0;  // monotonic seconds: the last wait's answer stands until then
 };
 
 bool Usable(int fd, bool forWriting) {

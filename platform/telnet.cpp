@@ -54,6 +54,8 @@ public:
     bool CarrierLost() override { return inner_->CarrierLost(); }
     void Close() override { inner_->Close(); }
     int PollFd() const override { return inner_->PollFd(); }
+    void Polled(short revents) override { inner_->Polled(revents); }
+    double SecondsToNextLook() override { return inner_->SecondsToNextLook(); }
 
 private:
     // Everything the socket holds goes through the protocol at once, so a

@@ -37,6 +37,8 @@ public:
     }
     size_t Waiting() override { return keys_.size() - next_ + inner_->Waiting(); }
     size_t PendingOutput() const override { return inner_->PendingOutput(); }
+    void Polled(short revents) override { inner_->Polled(revents); }
+    double SecondsToNextLook() override { return inner_->SecondsToNextLook(); }
     bool CarrierLost() override { return inner_->CarrierLost(); }
     void Close() override { inner_->Close(); }
     int PollFd() const override { return inner_->PollFd(); }

@@ -46,6 +46,8 @@ struct FakeKeyboard : Keyboard {
 
 struct FakeLine : Line {
     int fd = -1;
+    std::vector<short> polled;  // what each wait told the line
+    void Polled(short revents) override { polled.push_back(revents); }
     void Transmit(std::string_view) override {}
     bool CharsWaiting() override { return false; }
     int ReadChar() override { return 0; }
@@ -201,6 +203,113 @@ TEST(SystemClock, WaitEndsWhenDescriptorIsReady) {
         close(p[0]);
         if (c.writeByte) close(p[1]);
     }
+}
+
+// A clock whose waits find what the test says on each descriptor.
+struct FindingClock : Clock {
+    std::vector<short> found;  // revents per descriptor, in the order waited on
+    std::vector<int> fds;
+    double Now() override { return 0; }
+    std::string Date() override { return "01-01-1994"; }
+    void Wait(double, const std::vector<int>&) override {}
+    void Poll(double, std::vector<pollfd>& polls) override {
+        fds.clear();
+        for (size_t i = 0; i < polls.size(); ++i) {
+            fds.push_back(polls[i].fd);
+            polls[i].revents = found[i];
+        }
+    }
+};
+
+TEST_F(HostTest, WaitForInputTellsWhatTheWaitFound) {
+    const struct {
+        short key, line;
+        bool keyboardQuiet;
+    } cases[] = {
+        {0, 0, true}, {POLLIN, 0, false}, {0, POLLIN, true}, {0, POLLHUP, true}, {POLLNVAL, POLLIN, false},
+    };
+    FindingClock finding;
+    Host().clock = &finding;
+    keyboard_.fd = 5;
+    line_.fd = 7;
+    for (const auto& c : cases) {
+        finding.found = {c.key, c.line};
+        line_.polled.clear();
+        const WaitResult result = WaitForInput(30);
+        EXPECT_EQ(finding.fds, (std::vector<int>{5, 7}));
+        EXPECT_EQ(result.keyboardQuiet, c.keyboardQuiet) << c.key << " " << c.line;
+        EXPECT_EQ(line_.polled, std::vector<short>{c.line}) << c.key << " " << c.line;
+    }
+    // A clock that only knows Wait tells nothing: every device needs a look.
+    Host().clock = &clock_;
+    line_.polled.clear();
+    EXPECT_FALSE(WaitForInput(1).keyboardQuiet);
+    EXPECT_EQ(line_.polled, std::vector<short>{POLLIN});
+    // Keys already held by the keyboard: no wait, nothing told.
+    keyboard_.buffered = true;
+    line_.polled.clear();
+    EXPECT_FALSE(WaitForInput(1).keyboardQuiet);
+    EXPECT_TRUE(line_.polled.empty());
+}
+
+// What the real clock's wait found on each descriptor.  Run in a child with
+// an alarm, so a wait that never ends fails instead of hanging.
+TEST(SystemClock, PollSaysWhatItFound) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(20);
+        int ready[2], empty[2], gone[2];
+        if (pipe(ready) != 0 || pipe(empty) != 0 || pipe(gone) != 0) _exit(2);
+        if (write(ready[1], "k", 1) != 1) _exit(2);
+        close(gone[0]);
+        close(gone[1]);
+        const struct {
+            double seconds;
+            std::vector<int> fds;
+            std::vector<short> found;
+        } cases[] = {
+            {60, {ready[0], empty[0]}, {POLLIN, 0}},   // ends at once for the byte
+            {0.01, {empty[0]}, {0}},                   // the time passed: nothing there
+            {0.01, {gone[0], empty[0]}, {POLLNVAL, 0}},  // a closed descriptor is left out, and said so
+            {60, {gone[0], ready[0]}, {POLLNVAL, POLLIN}},
+            {0, {empty[0]}, {POLLIN}},                 // no wait: nothing known, look
+        };
+        int failures = 0;
+        for (const auto& c : cases) {
+            std::vector<pollfd> polls;
+            for (int fd : c.fds) polls.push_back({fd, POLLIN, 0});
+            SystemClock().Poll(c.seconds, polls);
+            for (size_t i = 0; i < polls.size(); ++i)
+                if (polls[i].revents != c.found[i]) ++failures;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Where summer time begins or ends the time of day jumps: a wait for a
+// moment of the day ends there, to be worked out again.
+TEST(SystemClock, WaitsEndWhereTheLocalOffsetChanges) {
+    const char* saved = getenv("TZ");
+    const std::string old = saved ? saved : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    const time_t spring = 1774746000;  // 2026-03-29 01:00 UTC: 02:00 becomes 03:00
+    const time_t autumn = 1792890000;  // 2026-10-25 01:00 UTC: 03:00 becomes 02:00
+    const struct {
+        time_t from;
+        double seconds, expected;
+    } cases[] = {
+        {spring - 10, 60, 10}, {spring - 10, 9.5, 9.5}, {spring - 1, 0.5, 0.5}, {spring, 60, 60},
+        {autumn - 59, 60, 59}, {autumn + 1, 60, 60},    {spring - 86400, 59.9, 59.9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SecondsBeforeOffsetChange(c.from, c.seconds), c.expected) << c.from - spring << " " << c.seconds;
+    if (saved) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Scenario {
     std::vector<double> keys;  // delays of the digits typed, the last one is Enter
     double firstChange;        // when the minutes shown first drop
     double end;                // when the question is answered or the session ends
-    int16_t exitReason;
+    Exit::Reason exitReason;
 };
 
 class IdleWaitTest : public DoorTest {
@@ -73,7 +73,7 @@ protected:
         std::vector<std::pair<double, std::string>> timeline;
         int idleWaits;
         double end;
-        int16_t exitReason;
+        Exit::Reason exitReason;
         std::string answer;
     };
 
@@ -99,7 +99,7 @@ protected:
         Session.EndTime = Session.StartTime + s.allowed;
         Session.SecondsAllowed = s.allowed;
         Session.ShownMinutes = -1;
-        Session.ExitReason = 0;
+        Session.ExitReason = Exit::None;
         endedAt = -1;
         for (size_t i = 0; i < s.keys.size(); ++i) {
             const std::string key = i + 1 == s.keys.size() ? "\r" : std::string(1, static_cast<char>('1' + i));
@@ -137,25 +137,25 @@ protected:
 const Scenario Scenarios[] = {
     // The minutes drop when the seconds left, counted from the rounded time,
     // pass a whole minute: at 10:00:56, read from 10:00:55.5 on.
-    {"minutes", 36000, 2695, false, false, false, {250, 250, 250, 250}, 36055.5, 37000, 0},
+    {"minutes", 36000, 2695, false, false, false, {250, 250, 250, 250}, 36055.5, 37000, Exit::None},
     // From an odd moment and an odd second: 10:00:55 is never read as such
     // at a half second, 10:00:56 at 10:00:55.5 is.
-    {"minutes from an odd moment", 36000.3, 2694, false, false, false, {250, 250, 250.2}, 36055.5, 36750.5, 0},
+    {"minutes from an odd moment", 36000.3, 2694, false, false, false, {250, 250, 250.2}, 36055.5, 36750.5, Exit::None},
     // Five idle minutes from 16:40:00.
-    {"inactivity", 60000, 5000, false, false, false, {}, 60021.5, 60299.5, 7},
+    {"inactivity", 60000, 5000, false, false, false, {}, 60021.5, 60299.5, Exit::InactivityTimeOut},
     // Five idle minutes that run across midnight: 00:03:20.
-    {"inactivity across midnight", 86300, 5000, false, false, false, {}, 86321.5, 199.5, 7},
+    {"inactivity across midnight", 86300, 5000, false, false, false, {}, 86321.5, 199.5, Exit::InactivityTimeOut},
     // Two minutes and ten seconds from 13:53:20, none of them used.
-    {"time limit", 50000, 130, false, false, false, {}, 50011.5, 50129.5, 9},
+    {"time limit", 50000, 130, false, false, false, {}, 50011.5, 50129.5, Exit::TimeLimit},
     // A multi-node session cut to end five seconds before midnight.
-    {"time limit before midnight", 86000, 395, false, true, false, {200, 1000}, 86035.5, 86395.5, 9},
+    {"time limit before midnight", 86000, 395, false, true, false, {200, 1000}, 86035.5, 86395.5, Exit::TimeLimit},
     // A single-node session goes on after midnight: the minutes still drop,
     // five minutes after the last key (23:59:50) the caller is put out.
-    {"minutes across midnight", 86350, 600, false, false, false, {40, 1000}, 86351.5, 289.5, 7},
+    {"minutes across midnight", 86350, 600, false, false, false, {40, 1000}, 86351.5, 289.5, Exit::InactivityTimeOut},
     // Three minutes left with the table shown: the warning, with its pause.
-    {"warning", 50000, 250, false, false, true, {100}, 50011.5, 50100, 0},
+    {"warning", 50000, 250, false, false, true, {100}, 50011.5, 50100, Exit::None},
     // A local session never times out.
-    {"local", 40000, 3600, true, false, false, {1000, 1000}, 40001.5, 42000, 0},
+    {"local", 40000, 3600, true, false, false, {1000, 1000}, 40001.5, 42000, Exit::None},
 };
 
 TEST_F(IdleWaitTest, EverythingHappensAtTheMomentAHalfSecondTickFindsIt) {
