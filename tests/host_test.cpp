@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 
 using namespace platform;
@@ -47,7 +48,9 @@ struct FakeKeyboard : Keyboard {
 struct FakeLine : Line {
     int fd = -1;
     std::vector<short> polled;  // what each wait told the line
+    double nextLook = std::numeric_limits<double>::infinity();
     void Polled(short revents) override { polled.push_back(revents); }
+    double SecondsToNextLook() override { return nextLook; }
     void Transmit(std::string_view) override {}
     bool CharsWaiting() override { return false; }
     int ReadChar() override { return 0; }
@@ -245,6 +248,15 @@ TEST_F(HostTest, WaitForInputTellsWhatTheWaitFound) {
     line_.polled.clear();
     EXPECT_FALSE(WaitForInput(1).keyboardQuiet);
     EXPECT_EQ(line_.polled, std::vector<short>{POLLIN});
+    // A line that needs a look sooner shortens the wait.
+    for (double look : {0.25, 0.0, 7.0}) {
+        clock_.calls.clear();
+        line_.nextLook = look;
+        WaitForInput(2.5);
+        ASSERT_EQ(clock_.calls.size(), 1u);
+        EXPECT_EQ(clock_.calls[0].seconds, std::min(look, 2.5));
+    }
+    line_.nextLook = std::numeric_limits<double>::infinity();
     // Keys already held by the keyboard: no wait, nothing told.
     keyboard_.buffered = true;
     line_.polled.clear();
