@@ -185,6 +185,7 @@ bool OpenFolder(const std::string& path, bool create, Folder& folder, std::strin
         return false;
     }
     folder.fd = std::move(fd);
+    folder.path = path;
     folder.groupShared = shared;
     folder.owner = st.st_uid;
     folder.group = st.st_gid;
@@ -192,6 +193,8 @@ bool OpenFolder(const std::string& path, bool create, Folder& folder, std::strin
 }
 
 std::string EntryPath(const Folder& folder, const std::string& entry) {
+    static const bool proc = access("/proc/self/fd", X_OK) == 0;
+    if (!proc) return folder.path + "/" + entry;
     return "/proc/self/fd/" + std::to_string(folder.fd.Get()) + "/" + entry;
 }
 

@@ -39,6 +39,7 @@ private:
 // sockets are then made 0660 and members of that group may watch.
 struct Folder {
     Fd fd;
+    std::string path;  // as opened, for a system without /proc
     bool groupShared = false;
     uid_t owner = 0;
     gid_t group = 0;
@@ -48,7 +49,8 @@ struct Folder {
 bool OpenFolder(const std::string& path, bool create, Folder& folder, std::string& error);
 
 // The path that reaches an entry of the opened folder through its
-// descriptor, so the folder's name is never looked up again.
+// descriptor, so the folder's name is never looked up again (by its name
+// where /proc is not mounted).
 std::string EntryPath(const Folder& folder, const std::string& entry);
 
 struct Peer {
