@@ -13,6 +13,8 @@ constexpr platform::LineBounds ConfigLines{64, 4096};
 constexpr platform::LineBounds DropFileLines{64, 512};
 // Hundreds of pages of 80-column text.
 constexpr platform::LineBounds InstructionLines{4000, 512};
-// The text library is about ten kilobytes, a title screen a few.
+// The text library is about ten kilobytes, a title screen a few.  A title
+// screen goes to the caller whole, so it stays well inside what the line
+// may hold back for a slow caller (a megabyte).
 constexpr size_t LibraryBytes = 4u << 20;
-constexpr size_t ScreenBytes = 4u << 20;
+constexpr size_t ScreenBytes = 512u << 10;
