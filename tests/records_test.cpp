@@ -81,16 +81,12 @@ public:
     TestClock(fake::Script& script, std::string date) : fake::Clock(script, 16 * 3600 + 42 * 60, std::move(date)) {}
     void Wait(double seconds, const std::vector<int>& fds) override {
         fake::Clock::Wait(seconds, fds);
-        if (seconds < 0.5) {  // a quick retry, not a pause
-            if (afterQuickWait) afterQuickWait();
-            return;
-        }
+        if (seconds < 0.5) return;  // the rest of a share retry, not a pause
         ++pauses;
         if (afterPause) afterPause(pauses);
     }
     int pauses = 0;
     std::function<void(int pauses)> afterPause;
-    std::function<void()> afterQuickWait;
 };
 
 class RecordsTest : public DoorTest {
