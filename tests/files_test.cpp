@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -281,6 +282,36 @@ TEST_F(FilesTest, LockWaitSleepsUntilTheHolderLetsGo) {
     EXPECT_EQ(ErrorOf([] { AppendTextLines("champ.chp", {"after"}, Share::Exclusive); }), 0);
     EXPECT_EQ(LastLockWait(), 0);
     EXPECT_EQ(Get("CHAMP.CHP"), "cafter\r\n");
+}
+
+// A node that dies holding a lock lets go of it as it dies: the waiting
+// open goes on.
+TEST_F(FilesTest, LockWaitEndsWhenTheHolderDies) {
+    LockWaitReset reset;
+    Put("CHAMP.CHP", "c");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        RecordFile held("CHAMP.CHP", 1, RecordFile::Mode::ReadWrite, Share::Exclusive);
+        char c = 'r';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::thread killer([&] {
+        usleep(100'000);
+        kill(holder, SIGKILL);
+    });
+    SetLockWait(20);
+    EXPECT_EQ(ErrorOf([] { RecordFile("CHAMP.CHP", 1, RecordFile::Mode::ReadWrite, Share::Exclusive); }), 0);
+    killer.join();
+    int status;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    close(ready[0]);
+    close(ready[1]);
 }
 
 // A lock held past the wait: 70, after the whole wait and not before, the

@@ -612,8 +612,32 @@ TEST_F(NodesTest, PlayerFileInUseIsWaitedFor) {
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT").size(), 2 * 83u);
 }
 
-// A file held for a moment is had a few milliseconds later, without the
-// one-second wait.
+// A save that does not beat the all-time champion never needs the
+// champion file to itself: a node that is reading it (a score board, a
+// bulletin) does not hold the save up.  A save that beats it waits for the
+// file, then takes the title.
+TEST_F(NodesTest, OnlyASaveThatBeatsTheChampionTakesTheChampionFile) {
+    DailyCheck();
+    LoadPlayer();
+    auto reader = std::make_unique<OtherNode>("SKARNVLD.CHP", LOCK_SH);
+    Player.MonthlyScore = 900 * MoneyPerPoint;  // equal: no new champion
+    SavePlayer();
+    EXPECT_EQ(dated->pauses, 0);
+    ASSERT_EQ(RecordNumber, 1);  // the month has just changed: the caller is the first
+    EXPECT_EQ(DecodePlayerRecord(dir.ReadFile("SKARNVLD.DAT").substr(0, 83)).MonthlyScore, 900 * MoneyPerPoint);
+    EXPECT_EQ(ReadChampionFile().AllTimeName, Field("Old Hero", 30));
+
+    dated->afterPause = [&](int pauses) {
+        if (pauses == 1) reader.reset();
+    };
+    Player.MonthlyScore = 901 * MoneyPerPoint;
+    SavePlayer();
+    EXPECT_EQ(dated->pauses, 1);
+    EXPECT_EQ(ReadChampionFile().AllTimeName, Field("Erik the Red", 30));
+    EXPECT_EQ(ReadChampionFile().AllTimeScore, 901 * MoneyPerPoint);
+    EXPECT_EQ(Champion.AllTimeScore, 901 * MoneyPerPoint);
+}
+
 // With the share waits of a real multi-node start, a file another node
 // holds for a moment is waited for in the open itself: the node goes on
 // as soon as the other lets go, without a pause or a retry counted.
