@@ -23,9 +23,9 @@
 namespace {
 
 #ifdef SKARNVLD_SANITIZED
-// A sanitized door costs several times the memory and time of a plain one;
-// the plain run holds the hundred.
-constexpr int CrowdSize = 24;
+// A sanitized door takes about 18 MB, several times a plain one: half the
+// crowd keeps the run under a gigabyte; the plain run holds the hundred.
+constexpr int CrowdSize = 50;
 #else
 constexpr int CrowdSize = 100;
 #endif
