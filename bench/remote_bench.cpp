@@ -72,8 +72,8 @@ void BM_KeystrokeToEcho(benchmark::State& state) {
     host.keyboard = nullptr;
     host.renderer = nullptr;
     host.line = callerLine.get();
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
     Session.SessionPhase = Phase::Game;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";

@@ -56,7 +56,7 @@ public:
         host.line = nullptr;
         host.renderer = nullptr;
         SetGameIdentity();
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         Session.DisplayMode = 1;
         Session.SessionPhase = Phase::Game;
         Session.StartTime = TimeOfDaySeconds();
@@ -93,7 +93,7 @@ void BM_ScoreBoardFirstPage(benchmark::State& state) {
     Month month;
     Timed(state, [&] {
         month.script.Console("a");  // aborts at the first page prompt
-        ShowScoreBoard(False);
+        ShowScoreBoard(false);
     });
     if (platform::Host().console.RowText(21).find("ontinue") == std::string::npos)
         state.SkipWithError("the board did not stop at its page prompt");

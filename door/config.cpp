@@ -84,7 +84,7 @@ void ReadConfiguration() {
     std::vector<std::string> line;
     for (size_t i = 0; i < 11; ++i) line.push_back(TrimBlanks(lines[i]));
     PortLine = line[0];
-    Session.MultiNode = UpperCase(line[1]) == "Y" ? True : False;
+    Session.MultiNode = UpperCase(line[1]) == "Y";
     UseShareWaits();
     Session.BbsName = line[2];
     Session.SysopName = line[3];

@@ -117,7 +117,7 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             c.name = NameOrAlias(line, 10, 36);
             Allow(NumericValue(line(19)));
             c.colour = line(20) == "GR" || line(20) == "RIP";
-            Session.RipMode = line(20) == "RIP" ? True : False;
+            Session.RipMode = line(20) == "RIP";
             c.local = line(1) == "COM0:";
             if (!c.local) c.speed = TrimBlanks(line(2));
             break;
@@ -142,7 +142,7 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             // Every emulation above plain ASCII draws ANSI colour; RIP is
             // announced as DOOR.SYS's RIP is.
             c.colour = NumericValue(line(10)) >= 1 && NumericValue(line(10)) <= 4;
-            Session.RipMode = NumericValue(line(10)) == 3 ? True : False;
+            Session.RipMode = NumericValue(line(10)) == 3;
             c.local = DropLine.commType == 0;
             if (!c.local) c.speed = TrimBlanks(line(3));
             // The node a board names here is shown as the environment's is.
@@ -169,7 +169,7 @@ DropFormat DropFileFormat(std::string_view name) {
 }
 
 void ReadDropFile() {
-    Session.RipMode = False;
+    Session.RipMode = false;
     DropLine = DroppedLine();
     // Boards on Linux write the name in lower case; that spelling is looked
     // for first, then the configured one in any letter case.
@@ -201,10 +201,10 @@ void ReadDropFile() {
     Session.CallerName = UpperCase(TrimBlanks(caller.name));
     Session.DisplayMode = caller.colour ? 1 : 0;
     if (caller.local) {
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         Session.ConnectText = "Local";
     } else {
-        Session.LocalMode = False;
+        Session.LocalMode = false;
         Session.ConnectText = caller.speed;
     }
 }

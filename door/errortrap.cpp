@@ -90,7 +90,7 @@ std::string ExitReasonText(Exit::Reason reason) {
 
 void ShareRetryPause() {
     const double rest = ShareRetrySeconds - platform::LastLockWait();
-    if (rest > 0.001) Pause(rest, False);
+    if (rest > 0.001) Pause(rest, false);
 }
 
 void UseShareWaits() { platform::SetLockWait(Session.MultiNode ? ShareRetrySeconds : 0); }
@@ -110,12 +110,12 @@ void ErrorTrap(int number) {
     auto& console = platform::Host().console;
     console.SetAttr(7);
     console.ClearWindow();
-    Session.EndAfterMessage = True;
+    Session.EndAfterMessage = true;
     int message = StageMessage(Session.ErrorStage);
     if (message == 0) FatalReport(number);
     if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number));
     showingStageMessage = true;
-    ShowMessage(static_cast<int16_t>(message), False);
+    ShowMessage(static_cast<int16_t>(message), false);
     // ShowMessage ends the program once EndAfterMessage is set.
     DoorShutdown();
 }
@@ -153,7 +153,7 @@ std::string RuntimeErrorName(int number) {
 
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
-    Session.ErrorReported = True;
+    Session.ErrorReported = true;
     if (Session.SessionPhase == Phase::StartUp)
         NoteStartFailure(ErrorText(number) + " (error " + std::to_string(number) + ")" +
                          (faultDetail.empty() ? "" : ": " + faultDetail));

@@ -72,7 +72,7 @@ void CheckTime(int16_t force, int16_t quiet) {
     // have not changed since the start-up ran out of time.
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
         Session.ExitReason = Exit::TimeLimit;
-        ShowMessage(23, True);
+        ShowMessage(23, true);
         CloseSession();
     }
     if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
@@ -92,7 +92,7 @@ void CheckTime(int16_t force, int16_t quiet) {
                 DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
                           0);
             }
-            if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = True;
+            if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = true;
         }
     });
 }
@@ -162,7 +162,7 @@ void DrawStatusLine() {
 }
 
 void ToggleKeyboard() {
-    Session.KeyboardMarker = Session.KeyboardMarker ? False : True;
+    Session.KeyboardMarker = !Session.KeyboardMarker;
     OnStatusLine([] { StatusText(24, 64, Session.KeyboardMarker ? "KeyBrd" : "      "); });
 }
 
@@ -185,7 +185,7 @@ void ChatErase(ChatArea& area) {
     auto& con = Con();
     con.Locate(area.row, area.col);
     con.Write(Session.LocalErase);
-    if (Session.LocalMode == False) SendToCaller(CursorSequence(area.row, area.col) + Session.RemoteErase);
+    if (!Session.LocalMode) SendToCaller(CursorSequence(area.row, area.col) + Session.RemoteErase);
     --area.col;
 }
 
@@ -204,7 +204,7 @@ void ChatWrite(ChatArea& area, char key) {
             con.Locate(row, 20);
             con.SetAttr(static_cast<uint8_t>(area.fg));
             con.Write(std::string(43, ' '));
-            if (Session.LocalMode == False) SendToCaller(CursorSequence(row, 20) + "\x1b[40m" + std::string(43, ' '));
+            if (!Session.LocalMode) SendToCaller(CursorSequence(row, 20) + "\x1b[40m" + std::string(43, ' '));
         }
         area.row = area.top;
         area.col = 20;
@@ -212,7 +212,7 @@ void ChatWrite(ChatArea& area, char key) {
     con.Locate(area.row, area.col);
     con.SetAttr(static_cast<uint8_t>(area.fg));
     con.Write(std::string(1, key));
-    if (Session.LocalMode == False)
+    if (!Session.LocalMode)
         SendToCaller(CursorSequence(area.row, area.col) + area.colour + std::string(1, key));
     ++area.col;
 }
@@ -226,14 +226,14 @@ bool ChatPrintable(const std::string& key) {
 }  // namespace
 
 void SysopChat() {
-    Flag tableWasShown = Session.TableShown;
-    Session.TableShown = False;
+    bool tableWasShown = Session.TableShown;
+    Session.TableShown = false;
     auto& con = Con();
     std::vector<platform::Cell> saved;
     for (int row = 6; row <= 16; ++row)
         for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
     Session.LastKey.clear();
-    ShowMessage(22, False);
+    ShowMessage(22, false);
     ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
     ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
     Session.OutputText.clear();
@@ -247,7 +247,7 @@ void SysopChat() {
         CheckTime(0, 0);
         CheckCarrier();
         std::string sysopKey = quiet.keyboardQuiet ? "" : ReadConsoleKey();
-        std::string callerKey = Session.LocalMode == False ? ReadKey() : "";
+        std::string callerKey = !Session.LocalMode ? ReadKey() : "";
         quiet = {};
         if (sysopKey.empty() && callerKey.empty()) {
             quiet = IdleWait();
@@ -281,5 +281,5 @@ void SysopChat() {
         }
     }
     Session.LastKeyTime = TimeOfDaySeconds();
-    if (tableWasShown) Session.TableShown = True;
+    if (tableWasShown) Session.TableShown = true;
 }

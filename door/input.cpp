@@ -36,7 +36,7 @@ std::string ExtendedKey(char scan) {
         case ';': TimeUp(); return "";
         case '<': TimeDown(); return "";
         case 'A':
-            Session.ChatEnded = True;
+            Session.ChatEnded = true;
             SysopChat();
             return "";
         case 'D':
@@ -103,7 +103,7 @@ double SecondsToNextChange(double now) {
     // half second would have seen.
     const int32_t second = static_cast<int32_t>(std::lrint(now));
     int32_t until = SecondsUntilTimeChange(second);
-    if (Session.LocalMode == False) {
+    if (!Session.LocalMode) {
         int32_t idle = second - Session.LastKeyTime;
         if (idle < 0) idle += 86400;
         if (idle < InactivitySeconds) until = std::min(until, InactivitySeconds - idle);
@@ -135,7 +135,7 @@ void FlushKeys() {
         ActOnSysopKey(key);
     }
     auto* line = platform::Host().line;
-    if (Session.LocalMode == False && line)
+    if (!Session.LocalMode && line)
         for (size_t left = line->Waiting(); left > 0 && !ReadKey().empty(); --left) {
         }
     Session.LastKey.clear();
@@ -178,7 +178,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
     // pass straight after it.
     platform::WaitResult quiet;
     for (;;) {
-        if (Session.LocalMode == False) {
+        if (!Session.LocalMode) {
             int32_t idle = TimeOfDaySeconds() - Session.LastKeyTime;
             if (idle < 0) idle += 86400;
             if (idle >= InactivitySeconds) TimeOut();
@@ -194,7 +194,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             quiet = {};  // the warning's pause has read the keyboard since
         }
         if (Session.ChatEnded) {
-            Session.ChatEnded = False;
+            Session.ChatEnded = false;
             Session.LastKey = "END_CHAT";
             return;
         }
@@ -208,7 +208,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             }
             key.clear();
         }
-        if (key.empty() && Session.LocalMode == False) key = ReadKey();
+        if (key.empty() && !Session.LocalMode) key = ReadKey();
         quiet = {};
         if (key.empty()) {
             quiet = IdleWait();
@@ -225,7 +225,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             buffer.pop_back();
             --cursor;
             console.Write(Session.LocalErase);
-            if (Session.LocalMode == False) SendToCaller(Session.RemoteErase);
+            if (!Session.LocalMode) SendToCaller(Session.RemoteErase);
             continue;
         }
         if (k == 13) {
@@ -249,7 +249,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         console.Locate(row, cursor);
         console.ShowCursor(true);
         console.Write(key);
-        if (Session.LocalMode == False) {
+        if (!Session.LocalMode) {
             CheckCarrier();
             SendToCaller(positionEcho == 1 ? CursorSequence(row, cursor) + key : key);
         }

@@ -61,13 +61,13 @@ void OpenFossil() {
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
-        Pause(1, True);
+        Pause(1, true);
         return;
     }
     const std::string lines[] = {"Fossil Error #" + std::to_string(result) + " / ", "Shutting Down Door...",
                                  "Try Door Using Standard COM Port Addressing..."};
     for (const auto& text : lines) ConsoleLine(text);
-    Pause(5, True);
+    Pause(5, true);
     Session.ErrorStage = 0;
     // The fatal report scrolls the three lines away: they stay under it,
     // in the error log and in the board's log.
@@ -127,22 +127,22 @@ void OpenLine() {
     else if (DropLine.door32) OpenDroppedLine();
     else if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();
-    Session.PortOpen = True;
+    Session.PortOpen = true;
 }
 
 void CheckCarrier() {
-    if (Session.PortOpen == False || Session.LocalMode != False) return;
+    if (!Session.PortOpen || Session.LocalMode) return;
     auto* line = platform::Host().line;
     if (line && !line->CarrierLost()) return;
     // From here on nobody is on the line: output goes to the console only.
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     platform::Host().console.SetWindow(1, 25);
-    ShowMessage(21, True);
+    ShowMessage(21, true);
     Session.ExitReason = Exit::CarrierDropped;
     CloseSession();
 }
 
 void CloseLine() {
     if (auto* line = platform::Host().line) line->Close();
-    Session.PortOpen = False;
+    Session.PortOpen = false;
 }

@@ -10,7 +10,7 @@ std::string callerBuffer;
 
 platform::Console& Con() { return platform::Host().console; }
 
-bool Remote() { return Session.LocalMode == False; }
+bool Remote() { return !Session.LocalMode; }
 
 }  // namespace
 

@@ -57,7 +57,7 @@ void SetTimeLimit(int16_t& minutes) {
     Session.StartTime = static_cast<int32_t>(std::lrint(now));
 }
 
-void Pause(double seconds, Flag interruptible) {
+void Pause(double seconds, bool interruptible) {
     if (interruptible) FlushKeys();
     double end = TimeOfDay() + seconds;
     if (end > 86400) {
@@ -77,7 +77,7 @@ void Pause(double seconds, Flag interruptible) {
             continue;
         }
         Session.LastKey = ReadPauseKey();
-        if (Session.LocalMode == False) Session.LastKey = ReadKey();
+        if (!Session.LocalMode) Session.LastKey = ReadKey();
         if (!Session.LastKey.empty()) return;
         platform::WaitForInput(end - now);
     }

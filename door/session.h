@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-using Flag = int16_t;  // -1 true, 0 false
-constexpr Flag True = -1;
-constexpr Flag False = 0;
-
 // Why a session ended, numbered as the activity log records it.  0 is no
 // reason given (an empty entry at the play calendar).
 namespace Exit {
@@ -43,7 +39,7 @@ struct DoorSession {
     Phase::Value SessionPhase = Phase::None;
     std::string ConfigPath;
     std::string PortText, IrqText;
-    Flag MultiNode = False;
+    bool MultiNode = false;
     std::string BbsName, SysopName;
     std::string DropFileName, DropFilePath;
     std::string LogSetting;
@@ -51,17 +47,17 @@ struct DoorSession {
     std::string BbsType;
     std::string CommentLine;
     std::string NodeText;
-    Flag LocalMode = False;
+    bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
     int16_t DisplayMode = 0;  // 1 Colour, 2 Mono
-    Flag RipMode = False;
+    bool RipMode = false;
     int16_t UseFossil = 0;
-    Flag PortOpen = False;
-    Flag SplitEffect = False;
-    Flag AliasWord = False;
+    bool PortOpen = false;
+    bool SplitEffect = false;
+    bool AliasWord = false;
     int16_t ConsoleType = 1;  // 1 colour, 2 monochrome
-    Flag MultitaskerPresent = False;
+    bool MultitaskerPresent = false;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;
@@ -70,7 +66,7 @@ struct DoorSession {
     int16_t ErrorStage = 0;
     Exit::Reason ExitReason = Exit::None;
     int16_t ShareRetries = 0;
-    Flag ErrorReported = False;
+    bool ErrorReported = false;
 
     // Terminal output.
     std::string OutputText;
@@ -79,16 +75,16 @@ struct DoorSession {
     // Key input.
     std::string LastKey;
     int32_t LastKeyTime = 0;
-    Flag ChatEnded = False;
+    bool ChatEnded = false;
 
     // Session guard.
-    Flag WarningDue = False;
-    Flag KeyboardMarker = False;
+    bool WarningDue = false;
+    bool KeyboardMarker = false;
     int16_t MinutesLeft = 0, ShownMinutes = -1;
-    Flag TableShown = False;
+    bool TableShown = false;
 
     // Text library.
-    Flag EndAfterMessage = False;
+    bool EndAfterMessage = false;
 
     // The command tail as the program was started.
     std::string CommandTail;
@@ -105,7 +101,7 @@ void ResetSession();
 void DoorStartup();
 void ReadSetup();
 void SetTimeLimit(int16_t& minutes);
-void Pause(double seconds, Flag interruptible);
+void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
 void ScrollWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, int16_t attribute);
 void SplitOpen();

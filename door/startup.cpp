@@ -63,18 +63,18 @@ void ReadSetup() {
         StartSetup(Session.CommandTail);  // ends the program
     }
     if (tail.find("EDIT") != std::string::npos) {
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         StartEditor();  // ends the program, in 7 on 0 on a cleared screen
     }
     bool localWord = tail.find("LOCAL") != std::string::npos;
-    if (localWord) Session.LocalMode = True;
+    if (localWord) Session.LocalMode = true;
     if (!localWord && tail == "?") {
         Session.ErrorStage = 1;
         RaiseError(255);
     }
     if (tail.find("FOSSIL") != std::string::npos) Session.UseFossil = -1;
-    if (tail.find("SPLIT") != std::string::npos) Session.SplitEffect = True;
-    if (tail.find("ALIAS") != std::string::npos) Session.AliasWord = True;
+    if (tail.find("SPLIT") != std::string::npos) Session.SplitEffect = true;
+    if (tail.find("ALIAS") != std::string::npos) Session.AliasWord = true;
 
     if (localWord) {
         Session.CallerName = Session.AliasWord ? "SYSOP" : UpperCase(Session.SysopName);
@@ -98,11 +98,11 @@ void DoorStartup() {
     console.SetAttr(7);
     console.ClearScreen();
     Session.SessionPhase = Phase::StartUp;
-    Session.PortOpen = False;
+    Session.PortOpen = false;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
     Session.ConsoleType = platform::CrtControllerPortLow() == 0xB4 ? 2 : 1;
-    Session.MultitaskerPresent = platform::MultitaskerVersion() > 0 ? True : False;
+    Session.MultitaskerPresent = platform::MultitaskerVersion() > 0;
     ReadSetup();
     if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
@@ -112,7 +112,7 @@ void DoorStartup() {
     }
     DrawStatusLine();
     if (Session.LocalMode) {
-        Session.KeyboardMarker = False;
+        Session.KeyboardMarker = false;
         ToggleKeyboard();
     }
     console.SetAttr(7);
@@ -120,16 +120,16 @@ void DoorStartup() {
     Session.CurrentBackground = 0;
     Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +
                          Session.ConnectText + " " + (Session.DisplayMode == 1 ? "Color" : "Mono");
-    ShowMessage(1, True);
+    ShowMessage(1, true);
     if (Session.MidnightMinutes > 0) {
-        ShowMessage(3, False);
+        ShowMessage(3, false);
         if (AskUntil("YN") == 'N') {
             Session.ExitReason = Exit::DeclinedTimeAdjustment;
             CloseSession();
         }
     }
     if (Session.DisplayMode != 1) {
-        ShowMessage(9, False);
+        ShowMessage(9, false);
         switch (AskUntil("CMA")) {
             case 'C': Session.DisplayMode = 1; break;
             case 'M': Session.DisplayMode = 2; break;

@@ -75,7 +75,7 @@ std::string FieldText(std::string_view field) {
     return out;
 }
 
-void ShowMessage(int16_t n, Flag clear) {
+void ShowMessage(int16_t n, bool clear) {
     if (clear) SetColor(16, -1);
     std::string message;
     std::string name = Session.BaseName + ".SLB";
@@ -139,8 +139,8 @@ void ShowMessage(int16_t n, Flag clear) {
 }
 
 void ShowHelp(int16_t colour) {
-    Session.TableShown = False;
-    ShowMessage(18, True);
+    Session.TableShown = false;
+    ShowMessage(18, true);
     auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
     // The file is closed already; a page left with "A" must not carry its retries over.
     Session.ShareRetries = 0;
@@ -156,14 +156,14 @@ void ShowHelp(int16_t colour) {
         DoorPrint(static_cast<int16_t>(counter + 3), static_cast<int16_t>(column), colour, -1, 0);
         if (counter == 18) {
             counter = 0;
-            ShowMessage(19, False);
+            ShowMessage(19, false);
             InputKey(InputKind::AlphaNumeric);
             if (Upper(Session.LastKey) == "A") return;
             ClearLines(4, 1, 21);
             ClearLines(23, 1, 23);
         }
     }
-    ShowMessage(20, False);
+    ShowMessage(20, false);
     InputKey(InputKind::AlphaNumeric);
     ClearLines(23, 26, 23);
 }
@@ -188,7 +188,7 @@ void TitleScreen() {
         std::string_view part = std::string_view(text).substr(at, piece);
         console.Feed(part);
         Session.LastKey = ReadPauseKey();
-        if (Session.LocalMode == False) {
+        if (!Session.LocalMode) {
             CheckCarrier();
             Session.LastKey = ReadKey();
             SendToCaller(part);
@@ -199,9 +199,9 @@ void TitleScreen() {
     if (rest > 0) {
         std::string_view part = std::string_view(text).substr(at);
         console.Feed(part);
-        if (Session.LocalMode == False) SendToCaller(part);
+        if (!Session.LocalMode) SendToCaller(part);
     }
-    Pause(5, True);
+    Pause(5, true);
     BlindsWipe();
 }
 
@@ -215,6 +215,6 @@ void BlindsWipe() {
             ScrollWindow(1, left, 12, right, topLines, 7);
             ScrollWindow(13, left, 23, right, static_cast<int16_t>(-topLines), 7);
         }
-        Pause(0.0075, False);
+        Pause(0.0075, false);
     }
 }

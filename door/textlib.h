@@ -7,7 +7,7 @@
 
 #include "door/session.h"
 
-void ShowMessage(int16_t n, Flag clear);
+void ShowMessage(int16_t n, bool clear);
 void ShowHelp(int16_t colour);
 void TitleScreen();
 void BlindsWipe();

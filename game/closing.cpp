@@ -40,8 +40,8 @@ void CloseGame() {
     DoorShutdown();
 }
 
-void GameOver(int16_t& noBanner) {
-    Session.TableShown = False;
+void GameOver(bool noBanner) {
+    Session.TableShown = false;
     int16_t row = 19, col = 32;
     if (!noBanner) {
         ClearCards();
@@ -61,7 +61,7 @@ void GameOver(int16_t& noBanner) {
         InputKey(InputKind::AlphaNumeric);
         std::string key = Session.LastKey;
         if (key == "y" || key == "Y") {
-            ShowScoreBoard(True);
+            ShowScoreBoard(true);
             break;
         }
         if (key == "n" || key == "N") break;
@@ -84,7 +84,6 @@ void QuitPrompt() {
     }
     ClearLines(18, 46, 18);
     if (Session.LastKey == "Y") {
-        int16_t noBanner = False;
-        GameOver(noBanner);
+        GameOver(false);
     }
 }

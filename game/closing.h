@@ -5,5 +5,5 @@
 #include <cstdint>
 
 [[noreturn]] void CloseGame();
-[[noreturn]] void GameOver(int16_t& noBanner);
+[[noreturn]] void GameOver(bool noBanner);
 void QuitPrompt();

@@ -15,7 +15,7 @@ std::array<Card, 53> Deck;
 std::array<int16_t, 16> SlotRow{}, SlotColumn{};
 int16_t CurrentSlot = 0;
 int16_t CorrectCount = 0;
-Flag ChangeAvailable = False;
+bool ChangeAvailable = false;
 
 namespace {
 
@@ -46,7 +46,7 @@ void BuildDeck() {
     for (int i = 0; i < 4; ++i) {
         ++suit;
         if (suit > 4) colour = 0;
-        for (int16_t r = 1; r <= 13; ++r) Deck[++n] = Card{suit, r == 1 ? int16_t{14} : r, colour, False};
+        for (int16_t r = 1; r <= 13; ++r) Deck[++n] = Card{suit, r == 1 ? int16_t{14} : r, colour, false};
     }
 }
 
@@ -59,7 +59,7 @@ void Shuffle() {
     Mix(true);
     PrintText(-1, -1, 15, -1, "Done");
     PrintText(-1, -1, 12, -1, "!");
-    Pause(3, True);
+    Pause(3, true);
     PrintText(-1, -1, -1, 0, "");
     ClearLines(18, 54, 18);
 }
@@ -72,7 +72,7 @@ void LayNormalRound() {
         SlotRow[static_cast<size_t>(slot)] = 10;
         SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * (slot - 1));
         if (slot == 1) {
-            Deck[1].FaceUp = True;
+            Deck[1].FaceUp = true;
             DrawCardFace(slot);
         } else {
             DrawCardBack(slot);
@@ -80,7 +80,7 @@ void LayNormalRound() {
     }
     CurrentSlot = 2;
     CorrectCount = 0;
-    ChangeAvailable = True;
+    ChangeAvailable = true;
 }
 
 void WriteGuessPrompt() {
@@ -99,7 +99,7 @@ GuessOutcome GuessLoop() {
         InputKey(InputKind::AlphaNumeric);
         const std::string key = UpperCase(Session.LastKey);
         if (key == "END_CHAT" || key == "R") {
-            RedrawPending = True;
+            RedrawPending = true;
             return GuessOutcome::Redraw;
         }
         if (key == "L" || key == "H") {
@@ -117,30 +117,30 @@ GuessOutcome GuessLoop() {
         } else if (key == "C") {
             if (ChangeAvailable) {
                 ChangeCard(SpareSlot, static_cast<int16_t>(CurrentSlot - 1));
-                ChangeAvailable = False;
+                ChangeAvailable = false;
             }
         } else if (key == "I") {
             ShowHelp(15);
-            RedrawPending = True;
+            RedrawPending = true;
             return GuessOutcome::Redraw;
         } else if (key == "Q") {
             QuitPrompt();
         } else if (key == "A") {
             ToggleColourMono();
-            RedrawPending = True;
+            RedrawPending = true;
             return GuessOutcome::Redraw;
         }
     }
 }
 
 void TurnUpCard() {
-    Deck[static_cast<size_t>(CurrentSlot)].FaceUp = True;
+    Deck[static_cast<size_t>(CurrentSlot)].FaceUp = true;
     DrawCardFace(CurrentSlot);
     ++CurrentSlot;
 }
 
 void ChangeCard(int16_t spare, int16_t last) {
-    Deck[static_cast<size_t>(spare)].FaceUp = True;
+    Deck[static_cast<size_t>(spare)].FaceUp = true;
     std::swap(Deck[static_cast<size_t>(spare)], Deck[static_cast<size_t>(last)]);
     DrawCardFace(spare);
     DrawCardFace(last);
@@ -151,7 +151,7 @@ void AnnounceCorrect() {
     TurnUpCard();
     PrintText(18, 56, 15, 0, "You're Correct");
     PrintText(-1, -1, 12, -1, "!");
-    Pause(2, True);
+    Pause(2, true);
     ClearMessageRow();
 }
 
@@ -161,7 +161,7 @@ void AnnounceTie() {
     PrintText(18, 50, 15, 0, "Cards Tie");
     PrintText(-1, -1, 12, -1, " / ");
     PrintText(-1, -1, 15, -1, "You May Continue");
-    Pause(2, True);
+    Pause(2, true);
     ClearMessageRow();
 }
 
@@ -170,7 +170,7 @@ void AnnounceWrong() {
     TurnUpCard();
     PrintText(18, 57, 15, 0, "You're Wrong");
     PrintText(-1, -1, 12, -1, "!");
-    Pause(2, True);
+    Pause(2, true);
     ClearLines(18, 46, 18);
     if (SuperRound) return;
     // The round is lost: the spare and the row go.

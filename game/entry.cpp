@@ -77,7 +77,7 @@ void OpeningEffect() {
     for (int i = 0; i < 7; ++i) {
         ScrollWindow(5, 20, 11, 59, 1, 7);
         ScrollWindow(12, 20, 17, 59, -1, 7);
-        Pause(0.01, False);
+        Pause(0.01, false);
     }
 }
 
@@ -97,7 +97,7 @@ void MainLine() {
     SetGameIdentity();
     DoorStartup();
     Session.SessionPhase = Phase::Game;
-    Session.TableShown = False;
+    Session.TableShown = false;
     ReadGameSettings();
     SeedRandom(TimeOfDay());
     TitleScreen();
@@ -164,7 +164,7 @@ void MainMenu() {
                 return;
             }
             redraw = true;
-            if (key == "2") ShowScoreBoard(True);
+            if (key == "2") ShowScoreBoard(true);
             else if (key == "3") ShowHelp(15);
             else if (key == "4") ConfirmQuit();
             else if (key == "5" || key == "A") Session.DisplayMode = Session.DisplayMode == 1 ? 2 : 1;
@@ -200,7 +200,7 @@ void OncePerDayScreen() {
     PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
     if (Player.ExtraDaysToday >= ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
-    Pause(10, True);
+    Pause(10, true);
     Session.ExitReason = Exit::AlreadyPlayed;
     CloseGame();
 }

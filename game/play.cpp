@@ -10,7 +10,7 @@
 void StartPlay() {
     LoadPlayer();
     if (FreshDay) PlayGame();
-    CameInPlayed = True;
+    CameInPlayed = true;
     DialogueColumn = 20;
     if (ExtraDaysPerDay > Player.ExtraDaysToday) {
         if (MissedDays > 0) {

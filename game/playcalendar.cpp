@@ -15,7 +15,7 @@
 #include "game/rounds.h"
 #include "game/table.h"
 
-Flag CameInPlayed = False;
+bool CameInPlayed = false;
 int16_t ExtraDaysThisSession = 0;
 int16_t DialogueColumn = 0;
 
@@ -51,8 +51,7 @@ bool AskYesNo() {
 }
 
 [[noreturn]] void EndWithBanner() {
-    int16_t noBanner = False;
-    GameOver(noBanner);
+    GameOver(false);
 }
 
 // Steps before a further day: returns only when the caller has taken one.
@@ -79,8 +78,8 @@ void OfferExtraDay() {
         if (!AskYesNo()) EndWithBanner();
         PrintText(1, 1, 16, -1, "");
     }
-    Session.TableShown = False;
-    const Flag aheadOpen = Today >= PlayAheadStartDay ? True : False;
+    Session.TableShown = false;
+    const bool aheadOpen = Today >= PlayAheadStartDay;
     const int16_t lastDay = aheadOpen ? DaysInMonth() : Today;
     ShowCalendar(aheadOpen);
     if (MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
@@ -92,10 +91,9 @@ void OfferExtraDay() {
             Session.ExitReason = Exit::AlreadyPlayed;
             CloseGame();
         }
-        int16_t noBanner = True;
-        GameOver(noBanner);
+        GameOver(true);
     }
-    CameInPlayed = False;
+    CameInPlayed = false;
     PrintText(19, static_cast<int16_t>(DialogueColumn + 4), -1, 0, std::string(33, ' '));
     PrintText(19, 30, 14, -1, "Enter Day Number:");
     int16_t day;
@@ -147,7 +145,7 @@ int WeekdayOfFirst(int month, int year) {
     return static_cast<int>(((count % 7) + 7) % 7);
 }
 
-void ShowCalendar(Flag aheadOpen) {
+void ShowCalendar(bool aheadOpen) {
     const std::string date = DateText();
     const int month = NumericValue(date.substr(0, 2));
     const int year = NumericValue(date.substr(6, 4));

@@ -8,7 +8,7 @@
 #include "door/session.h"
 
 // The caller came in having played today already.
-extern Flag CameInPlayed;
+extern bool CameInPlayed;
 // Extra days chosen in this session.
 extern int16_t ExtraDaysThisSession;
 // Column base of the day-entry line: 20 when the dialogue is entered from
@@ -19,6 +19,6 @@ extern int16_t DialogueColumn;
 // saves the record, offers further days and plays them; never returns.
 [[noreturn]] void GameEnd();
 // The month grid with each day's state.
-void ShowCalendar(Flag aheadOpen);
+void ShowCalendar(bool aheadOpen);
 // Weekday of the 1st of a month, 0 Sunday to 6 Saturday.
 int WeekdayOfFirst(int month, int year);

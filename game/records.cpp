@@ -16,7 +16,7 @@
 PlayerRecord Player;
 int32_t RecordNumber = 0;
 int16_t Today = 0, PlayDay = 0, MissedDays = 0, AheadDays = 0;
-Flag FreshDay = False;
+bool FreshDay = false;
 ChampionRecord Champion;
 
 namespace {
@@ -33,7 +33,7 @@ std::string PlayerFile() { return Session.BaseName + ".DAT"; }
 std::string ChampionFile() { return Session.BaseName + ".CHP"; }
 std::string MarkerFile() { return Session.BaseName + ".TMP"; }
 
-bool MultiNode() { return Session.MultiNode != False; }
+bool MultiNode() { return Session.MultiNode; }
 
 // Opens shared between nodes are exclusive on a single node.
 Share SharedOpen() { return MultiNode() ? Share::Shared : Share::Exclusive; }
@@ -317,7 +317,7 @@ void LoadPlayer() {
     Session.ShareRetries = 0;
     Player = loaded.player;
     RecordNumber = loaded.number;
-    FreshDay = loaded.fresh ? True : False;
+    FreshDay = loaded.fresh;
     MissedDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, 1, Today));
     AheadDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, Today + 1, DaysInMonth()));
 }
@@ -409,6 +409,6 @@ void ResetRecords() {
     Player = PlayerRecord{};
     RecordNumber = 0;
     Today = PlayDay = MissedDays = AheadDays = 0;
-    FreshDay = False;
+    FreshDay = false;
     Champion = ChampionRecord{};
 }

@@ -34,7 +34,7 @@ extern PlayerRecord Player;
 // The caller's record number in the player file; 0 while none is loaded.
 extern int32_t RecordNumber;
 extern int16_t Today, PlayDay, MissedDays, AheadDays;
-extern Flag FreshDay;
+extern bool FreshDay;
 // The champion record as last read or written here.
 extern ChampionRecord Champion;
 

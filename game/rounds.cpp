@@ -20,9 +20,9 @@ Money PlayAccount = 0;
 Money Wager = 0;
 Money MinimumWager = 0;
 int16_t RoundNumber = 0;
-Flag SuperRound = False;
+bool SuperRound = false;
 int16_t SuperPhase = WagerDue;
-Flag RedrawPending = False;
+bool RedrawPending = false;
 
 namespace {
 
@@ -83,7 +83,7 @@ void WonRound() {
     PrintText(-1, -1, 15, -1, std::to_string(RoundNumber));
     PlayAccount = AddMoney(PlayAccount, RoundValue);
     ShowPlayAccount();
-    Pause(2, True);
+    Pause(2, true);
     RemoveNormalRound();
     ClearLines(18, 46, 18);
 }
@@ -98,7 +98,7 @@ Outcome EndCheck() {
     PrintText(18, 56, 15, 0, "You ");
     PrintText(-1, -1, 12, -1, "Bankrupted");
     PrintText(-1, -1, 15, -1, "!");
-    Pause(3, True);
+    Pause(3, true);
     return Outcome::Over;
 }
 
@@ -126,7 +126,7 @@ Outcome SuperGuess() {
             return Outcome::Over;
         }
         if (RedrawKey(key)) {
-            RedrawPending = True;
+            RedrawPending = true;
             return Outcome::Redraw;
         }
         if (key == "Q") QuitPrompt();
@@ -153,13 +153,13 @@ Outcome WagerAndGuess() {
         InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, 1);
         const std::string key = UpperCase(Session.LastKey);
         if (RedrawKey(key)) {
-            RedrawPending = True;
+            RedrawPending = true;
             return Outcome::Redraw;
         }
         if (key == "C") {
             if (ChangeAvailable && SuperSpare() != 0) {
                 ChangeCard(SuperSpare(), static_cast<int16_t>(CurrentSlot - 1));
-                ChangeAvailable = False;
+                ChangeAvailable = false;
             }
             continue;
         }
@@ -186,7 +186,7 @@ Outcome SuperSteps(bool guessFirst) {
     for (;;) {
         if (CurrentSlot == 6 || CurrentSlot == 11) {
             // The row below is complete: its last card opens the next row.
-            ChangeAvailable = True;
+            ChangeAvailable = true;
             Deck[static_cast<size_t>(CurrentSlot)] = Deck[static_cast<size_t>(CurrentSlot - 1)];
             DrawCardFace(CurrentSlot);
             ++CurrentSlot;
@@ -200,9 +200,9 @@ Outcome SuperSteps(bool guessFirst) {
             PrintText(18, 47, 15, 0, "Must Wager At Least ");
             PrintText(-1, -1, 12, -1, "Half ");
             PrintText(-1, -1, 15, -1, "Of Score");
-            Pause(3, True);
+            Pause(3, true);
         }
-        RedrawPending = False;
+        RedrawPending = false;
         if (CurrentSlot >= 13) {
             Player.MonthlyScore = PlayAccount;
             ShowPlayAccount();
@@ -216,32 +216,32 @@ Outcome SuperSteps(bool guessFirst) {
 }
 
 Outcome SuperRoundPlay() {
-    SuperRound = True;
+    SuperRound = true;
     if (!RedrawPending) {
         if (PlayAccount > 0) {
             PrintText(18, 55, 15, 0, "Super Round Bound");
             PrintText(-1, -1, 12, -1, "!");
-            Pause(3, False);
+            Pause(3, false);
         } else {
             PrintText(18, 48, 15, 0, "Sorry");
             PrintText(-1, -1, 12, -1, ", ");
             PrintText(-1, -1, 15, -1, "No Score For ");
             PrintText(-1, -1, 12, -1, "Super Round");
-            Pause(3, True);
+            Pause(3, true);
             ClearMessageRow();
             return Outcome::Over;
         }
         ClearMessageRow();
         Shuffle();
         SetSuperLayout();
-        Deck[1].FaceUp = True;
+        Deck[1].FaceUp = true;
         CurrentSlot = 2;
-        ChangeAvailable = True;
+        ChangeAvailable = true;
     }
     PrintText(14, 21, 15, 0, "Super Round");
     for (int16_t slot = 1; slot <= 15; ++slot) DrawSlot(slot);
     if (SuperPhase == GuessDue) {
-        RedrawPending = False;
+        RedrawPending = false;
         return SuperSteps(true);
     }
     return SuperSteps(false);
@@ -270,14 +270,14 @@ Outcome EnterTable() {
     if (!RedrawPending) {
         RoundNumber = 0;
         PlayAccount = 0;
-        SuperRound = False;
+        SuperRound = false;
         SuperPhase = WagerDue;
     }
     int16_t month = 0;
     std::string day = MonthName(month) + " ";
     day += OrdinalText(PlayDay) + " ";
     PrintText(7, 16, 15, -1, day);
-    Session.TableShown = True;
+    Session.TableShown = true;
     CheckTime(-1, 0);
     PrintText(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
     ShowPlayAccount();
@@ -285,7 +285,7 @@ Outcome EnterTable() {
     if (SuperRound) return SuperRoundPlay();
     if (!RedrawPending) return NormalRounds(false);
     for (int16_t slot = 1; slot <= 6; ++slot) DrawSlot(slot);
-    RedrawPending = False;
+    RedrawPending = false;
     return NormalRounds(true);
 }
 
@@ -330,21 +330,21 @@ Money EntryAmount(const std::string& entry) {
 void ResetPlay() {
     PlayAccount = Wager = MinimumWager = 0;
     RoundNumber = 0;
-    SuperRound = False;
+    SuperRound = false;
     SuperPhase = WagerDue;
-    RedrawPending = False;
+    RedrawPending = false;
     Deck = {};
     SlotRow = {};
     SlotColumn = {};
     CurrentSlot = CorrectCount = 0;
-    ChangeAvailable = False;
-    CameInPlayed = False;
+    ChangeAvailable = false;
+    CameInPlayed = false;
     ExtraDaysThisSession = 0;
     DialogueColumn = 0;
 }
 
 void PlayOneGame() {
-    RedrawPending = False;
+    RedrawPending = false;
     while (EnterTable() == Outcome::Redraw) {
     }
 }

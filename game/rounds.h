@@ -12,9 +12,9 @@ extern Money PlayAccount;   // points of the game in progress
 extern Money Wager;         // the accepted wager of the pending super-round guess
 extern Money MinimumWager;  // least wager accepted for the current guess
 extern int16_t RoundNumber;  // 1 to 7; 0 before the first
-extern Flag SuperRound;
+extern bool SuperRound;
 extern int16_t SuperPhase;
-extern Flag RedrawPending;  // the table is being drawn again; nothing is reset
+extern bool RedrawPending;  // the table is being drawn again; nothing is reset
 
 constexpr int16_t WagerDue = 1;
 constexpr int16_t GuessDue = 2;

@@ -67,7 +67,7 @@ bool AbortAtPagePrompt() {
 
 }  // namespace
 
-void ShowScoreBoard(Flag saveFirst) {
+void ShowScoreBoard(bool saveFirst) {
     if (saveFirst) SavePlayer();
     DrawHeader();
     // Read once and shown from memory: no file stays open while the caller

@@ -3,4 +3,4 @@
 
 #include "door/session.h"
 
-void ShowScoreBoard(Flag saveFirst);
+void ShowScoreBoard(bool saveFirst);

@@ -6,7 +6,7 @@
 #include "door/session.h"
 
 void ShowTimeWarning() {
-    Session.WarningDue = False;
+    Session.WarningDue = false;
     if (!Session.TableShown) return;
     Session.OutputText = "Warning ! ";
     DoorPrint(17, 4, 12, 0, 0);
@@ -20,7 +20,7 @@ void ShowTimeWarning() {
     DoorPrintHere(14, -1);
     Session.OutputText = "\x07";
     DoorPrintHere(-1, -1);
-    Pause(3, True);
+    Pause(3, true);
     Session.OutputText = std::string(29, ' ');
     DoorPrint(17, 4, -1, 0, 0);
 }

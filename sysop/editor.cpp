@@ -234,7 +234,7 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
             if (!WritePlayerAt(number, old, FromForm(old, shown, field))) {
                 ConsoleText(17, 8, 0x0F, std::string(64, ' '));
                 ConsoleText(17, 14, 0x0F, "Not saved: the player file has changed since it was read.");
-                Pause(3, True);
+                Pause(3, true);
             }
             return;
         }
@@ -248,7 +248,7 @@ std::string ListName(const PlayerRecord& player) { return Padded(player.Name, 30
 
 void RunEditor() {
     // The editor is the sysop's: nothing of it goes to a caller's line.
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     auto& console = platform::Host().console;
     if (!platform::Host().keyboard) {
         console.SetAttr(Plain);

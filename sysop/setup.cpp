@@ -195,7 +195,7 @@ void Save(const std::string& name, Texts field) {
         lines[static_cast<size_t>(Fields[static_cast<size_t>(n)].line - 1)] = field[static_cast<size_t>(n)];
     Trapped([&] { platform::WriteTextLines(name, lines, platform::Share::None); });
     ConsoleText(19, 26, HelpAttr, "Configuration file written.");
-    Pause(3, False);
+    Pause(3, false);
 
     auto& console = platform::Host().console;
     ConsoleClear(HelpAttr);
@@ -273,7 +273,7 @@ int FinishField(Texts& field, int n) {
 
 void RunSetup(const std::string& commandTail) {
     // The form is the sysop's: nothing of it goes to a caller's line.
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     auto& console = platform::Host().console;
     if (!platform::Host().keyboard) {
         console.SetAttr(HelpAttr);
@@ -287,7 +287,7 @@ void RunSetup(const std::string& commandTail) {
         DoorShutdown();
     }
     const std::string name = SetupFileName(commandTail);
-    ShowMessage(32, False);
+    ShowMessage(32, false);
 
     Texts field;
     if (platform::FileExists(name)) {
@@ -295,7 +295,7 @@ void RunSetup(const std::string& commandTail) {
         for (int n = 1; n <= FieldCount; ++n) DrawValue(field, n);
     } else {
         ConsoleText(18, 17, HelpAttr, "Configuration File Not Found, Editing New File");
-        Pause(3, True);
+        Pause(3, true);
     }
 
     int n = 1;

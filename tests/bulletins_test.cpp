@@ -114,7 +114,7 @@ TEST_F(BulletinTest, TheTenBestOfTwelve) {
 
     // The score board still shows all twelve: the last two on its second page.
     script.Console("c");
-    EXPECT_THROW(ShowScoreBoard(False), fake::ScriptExhausted);
+    EXPECT_THROW(ShowScoreBoard(false), fake::ScriptExhausted);
     EXPECT_EQ(Row(10).substr(1, 13), "11. Player 4 ");
     EXPECT_EQ(Row(11).substr(1, 13), "12. Player 2 ");
     EXPECT_EQ(Row(12), "");

@@ -112,8 +112,7 @@ TEST_F(ClosingTest, GameOverOffersTheBoardThenClosesNormally) {
         script.Console("x");  // not an answer
         script.Console(answer);
         if (*answer == 'y') script.Console("z");  // leaves the board
-        int16_t noBanner = True;
-        EXPECT_THROW(GameOver(noBanner), ProgramEnd);
+        EXPECT_THROW(GameOver(true), ProgramEnd);
         EXPECT_TRUE(script.Empty()) << answer;
         EXPECT_EQ(Session.ExitReason, 4);
         EXPECT_TRUE(Rewritten()) << answer;
@@ -125,10 +124,10 @@ TEST_F(ClosingTest, GameOverOffersTheBoardThenClosesNormally) {
 
 TEST_F(ClosingTest, ACarrierLostAtTheBoardClosesWithTheUpdate) {
     AttachLine();
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
     line.carrierLost = true;
-    EXPECT_THROW(ShowScoreBoard(False), ProgramEnd);
+    EXPECT_THROW(ShowScoreBoard(false), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 8);
     EXPECT_TRUE(Rewritten());
     EXPECT_EQ(StoredScore(), 900 * MoneyPerPoint);
@@ -137,8 +136,8 @@ TEST_F(ClosingTest, ACarrierLostAtTheBoardClosesWithTheUpdate) {
 
 TEST_F(ClosingTest, AnIdleCallerIsTimedOutWithTheUpdate) {
     AttachLine();
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
     clock.idleLimit = 400;
     EXPECT_THROW(InputKey(InputKind::AlphaNumeric), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 7);

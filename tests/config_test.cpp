@@ -112,7 +112,7 @@ TEST(TimeAllowance, SetTimeLimit) {
         fake::Clock clock(script, c.now, "12-23-2026");
         ResetSession();
         platform::Host().clock = &clock;
-        Session.MultiNode = c.multiNode ? True : False;
+        Session.MultiNode = c.multiNode;
         int16_t minutes = c.minutes;
         SetTimeLimit(minutes);
         EXPECT_EQ(minutes, c.minutesAfter);
@@ -129,8 +129,8 @@ TEST(Pause, AcrossMidnightWaitsForTheNewDayFirst) {
     fake::Clock clock(script, 86395, "12-23-2026");
     ResetSession();
     platform::Host().clock = &clock;
-    Session.LocalMode = True;
-    Pause(10, True);
+    Session.LocalMode = true;
+    Pause(10, true);
     EXPECT_GE(clock.Now(), 5.0);
     EXPECT_LT(clock.Now(), 6.0);
     platform::Host().clock = nullptr;

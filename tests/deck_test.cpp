@@ -26,7 +26,7 @@ TEST(DeckTest, BuiltInSuitAndRankOrder) {
             EXPECT_EQ(card.Suit, suit) << n;
             EXPECT_EQ(card.Value, rank == 1 ? 14 : rank) << n;
             EXPECT_EQ(card.CardColour, suit <= 4 && mode == 1 ? 4 : 0) << n;
-            EXPECT_EQ(card.FaceUp, False);
+            EXPECT_EQ(card.FaceUp, false);
         }
     }
     Session.DisplayMode = 0;
@@ -53,7 +53,7 @@ TEST(DeckTest, MixExchangesTheDrawnPositionsAndRedrawsEqualOnes) {
     drawsTaken = 0;
     SetShuffleSource(&Scripted);
     BuildDeck();
-    Deck[5].FaceUp = True;
+    Deck[5].FaceUp = true;
     BuildDeck();
     MixDeck();
     SetShuffleSource(nullptr);
@@ -61,7 +61,7 @@ TEST(DeckTest, MixExchangesTheDrawnPositionsAndRedrawsEqualOnes) {
     EXPECT_TRUE(draws.empty());
     const int expected[6] = {0, 1, 0, 3, 2, 4};  // card indexes at positions 1 to 5
     for (size_t n = 1; n <= 5; ++n) EXPECT_EQ(CardIndex(Deck[n]), expected[n]) << n;
-    for (size_t n = 1; n <= 52; ++n) EXPECT_EQ(Deck[n].FaceUp, False);
+    for (size_t n = 1; n <= 52; ++n) EXPECT_EQ(Deck[n].FaceUp, false);
 }
 
 TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt) {
@@ -111,19 +111,19 @@ TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt)
 class GuessTest : public DoorTest {
 protected:
     GuessTest() {
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         Session.DisplayMode = 1;
         Session.GameTitle = "The Skarnvolden Card Game";
         Session.BaseName = "SKARNVLD";
         platform::Host().console.SetWindow(1, 23);
-        SuperRound = False;
-        RedrawPending = False;
+        SuperRound = false;
+        RedrawPending = false;
         RoundNumber = 1;
     }
     // Slots 1 to 5 and the spare (slot 6) with these values.
     void Lay(const std::array<int16_t, 6>& values) {
         BuildDeck();
-        for (size_t k = 0; k < 6; ++k) Deck[k + 1] = Card{5, values[k], 0, False};
+        for (size_t k = 0; k < 6; ++k) Deck[k + 1] = Card{5, values[k], 0, false};
         DrawCardTable();
         LayNormalRound();
     }
@@ -156,11 +156,11 @@ TEST_F(GuessTest, KeysAndOutcomes) {
     for (const Case& c : cases) {
         Lay(c.values);
         Keys(c.keys);
-        RedrawPending = False;
+        RedrawPending = false;
         EXPECT_EQ(GuessLoop(), c.outcome) << c.keys;
         EXPECT_EQ(CorrectCount, c.correct) << c.keys;
         EXPECT_EQ(CurrentSlot, c.slot) << c.keys;
-        EXPECT_EQ(RedrawPending, c.outcome == GuessOutcome::Redraw ? True : False) << c.keys;
+        EXPECT_EQ(RedrawPending, c.outcome == GuessOutcome::Redraw) << c.keys;
         EXPECT_TRUE(script.Empty()) << c.keys;
     }
 }
@@ -176,9 +176,9 @@ TEST_F(GuessTest, LaidRoundAndPrompt) {
             EXPECT_EQ(Cell(row, col + 4).attr, 0x04) << row << "," << col;
         }
     }
-    for (size_t n = 1; n <= 6; ++n) EXPECT_EQ(Deck[n].FaceUp, n == 1 ? True : False) << n;
+    for (size_t n = 1; n <= 6; ++n) EXPECT_EQ(Deck[n].FaceUp, n == 1) << n;
     EXPECT_EQ(CurrentSlot, 2);
-    EXPECT_EQ(ChangeAvailable, True);
+    EXPECT_EQ(ChangeAvailable, true);
     // The two key letters of the prompt in yellow.
     EXPECT_EQ(Row(18).substr(45), std::string(5, ' ') + "Next Card Lower / Higher");
     const std::pair<int, uint8_t> colours[] = {{51, 0x0F}, {60, 0x0F}, {61, 0x0E}, {62, 0x0F}, {67, 0x0F}, {69, 0x0E}, {70, 0x0F}, {74, 0x0F}};
@@ -191,10 +191,10 @@ TEST_F(GuessTest, ChangeShowsBothCardsFaceUp) {
     EXPECT_EQ(GuessLoop(), GuessOutcome::Lost);  // 9 is lower than the 12
     EXPECT_EQ(Deck[6].Value, 3);
     EXPECT_EQ(Deck[1].Value, 12);
-    EXPECT_EQ(ChangeAvailable, False);
+    EXPECT_EQ(ChangeAvailable, false);
     // A new round allows it again.
     Lay({3, 9, 10, 11, 13, 12});
-    EXPECT_EQ(ChangeAvailable, True);
+    EXPECT_EQ(ChangeAvailable, true);
     Keys("C");
     EXPECT_THROW(GuessLoop(), fake::ScriptExhausted);
     EXPECT_EQ(Cell(10, 38).ch, '3');

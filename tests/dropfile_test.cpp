@@ -35,7 +35,7 @@ protected:
         dir.WriteFile(fileName, bytes);
         Session.DropFileName = configuredName;
         Session.DropFilePath = configuredName;
-        Session.AliasWord = alias ? True : False;
+        Session.AliasWord = alias;
         ReadDropFile();
     }
 };
@@ -144,16 +144,16 @@ TEST_F(DropFileTest, EachFormatGivesTheCallerAndTheLine) {
     for (const auto& c : cases) {
         ResetSession();
         Session.BaseName = "SKARNVLD";
-        Session.RipMode = True;  // cleared by every read
+        Session.RipMode = true;  // cleared by every read
         std::remove("door32.sys");  // found before any other spelling
         Read(c.configured, c.configured, DropFile(c.lines, c.count), c.alias);
         SCOPED_TRACE(c.note);
         EXPECT_EQ(Session.CallerName, c.name);
         EXPECT_EQ(Session.SecondsAllowed, c.seconds);
         EXPECT_EQ(Session.DisplayMode, c.displayMode);
-        EXPECT_EQ(Session.LocalMode, c.local ? True : False);
+        EXPECT_EQ(Session.LocalMode, c.local);
         EXPECT_EQ(Session.ConnectText, c.connect);
-        EXPECT_EQ(Session.RipMode, c.rip ? True : False);
+        EXPECT_EQ(Session.RipMode, c.rip);
         EXPECT_EQ(Session.ErrorStage, 8);  // the time allowance was set last
     }
 }

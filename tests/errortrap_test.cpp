@@ -28,7 +28,7 @@ TEST_F(ErrorTrapTest, ShareViolationOnASingleNodeIsFatalAtOnce) {
 }
 
 TEST_F(ErrorTrapTest, LockedLogIsWaitedOutThenReported) {
-    Session.MultiNode = True;
+    Session.MultiNode = true;
     dir.WriteFile("SKARNVLD.LOG", "");
     int other = open("SKARNVLD.LOG", O_RDWR);  // another node holding the log
     ASSERT_GE(other, 0);
@@ -42,7 +42,7 @@ TEST_F(ErrorTrapTest, LockedLogIsWaitedOutThenReported) {
 }
 
 TEST_F(ErrorTrapTest, RetriesCountPerOperation) {
-    Session.MultiNode = True;
+    Session.MultiNode = true;
     int failures = 3;
     int result = Trapped([&] {
         if (failures-- > 0) throw platform::DosError{70};

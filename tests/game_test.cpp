@@ -306,7 +306,7 @@ TEST_F(FinalCardTest, ChangeUsesTheTopRowsSpare) {
     RunToStop();
     EXPECT_EQ(Text(6, 58, 2), "Q\x04");  // the spare queen takes the carried-up 6's place
     EXPECT_EQ(Text(6, 38, 2), "6\x03");
-    EXPECT_EQ(ChangeAvailable, False);
+    EXPECT_EQ(ChangeAvailable, false);
     EXPECT_EQ(Text(18, 53, 18), "Enter Wager : 1550");  // the minimum offered again
 }
 
@@ -332,7 +332,7 @@ TEST_F(GameTest, GameOverWithItsBanner) {
     EXPECT_EQ(Cell(9, 72).attr, 0x0C);
     EXPECT_EQ(Text(11, 55, 16), "View Score Board");
     EXPECT_EQ(Text(12, 57, 12), "[Y]es / [N]o");
-    EXPECT_EQ(Session.TableShown, False);
+    EXPECT_EQ(Session.TableShown, false);
 }
 
 TEST_F(GameTest, QuitPromptWaitsForYesOrNo) {
@@ -401,7 +401,7 @@ TEST_F(GameTest, ChangeInBothKindsOfRound) {
     EXPECT_EQ(Deck[13].Value, 7);
     EXPECT_EQ(Deck[14].Value, 3);
     EXPECT_EQ(Deck[6].Value, 14);
-    EXPECT_EQ(ChangeAvailable, False);
+    EXPECT_EQ(ChangeAvailable, false);
 }
 
 TEST_F(GameTest, RedrawMidRoundKeepsTheCards) {
@@ -641,7 +641,7 @@ TEST_F(GameTest, CalendarOfAThirtyOneDayMonthFromSaturday) {
     ExtraDaysPerDay = 2;
     Player.DayMap = std::string(4, 'O') + "X" + std::string(15, 'O') + "X" + std::string(10, 'O');
     Player.DayMap[29] = 'X';
-    ShowCalendar(True);
+    ShowCalendar(true);
     auto G = [](std::string s) {
         for (char& c : s) {
             switch (c) {
@@ -688,7 +688,7 @@ TEST_F(GameTest, CalendarOfAThirtyOneDayMonthFromSaturday) {
         EXPECT_NE(sent[at + CursorSequence(row, 15).size()], '\x1b') << row;
     }
     // Without play-ahead the days after today are unplayable.
-    ShowCalendar(False);
+    ShowCalendar(false);
     EXPECT_EQ(Text(11, 44, 10), G("20 O !21 U"));
     EXPECT_EQ(Cell(11, 53).attr, 0x03);
 }

@@ -66,7 +66,7 @@ TEST_F(GuardTest, ASingleNodeSessionCountsOnAcrossMidnight) {
 TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
     // Cut to five seconds before midnight, the caller still at a start-up
     // question when the clock passes midnight.
-    Session.MultiNode = True;
+    Session.MultiNode = true;
     Session.SessionPhase = Phase::StartUp;
     clock.Set(86390);
     int16_t minutes = 30;
@@ -115,7 +115,7 @@ TEST_F(GuardTest, SysopTimeKeysStopAtTheirLimits) {
         {"F2 at 60 seconds does nothing", false, 40000, 60, false, 1, 60},
     };
     for (const auto& c : cases) {
-        Session.MultiNode = c.multiNode ? True : False;
+        Session.MultiNode = c.multiNode;
         Allow(c.now, c.before);
         for (int i = 0; i < c.presses; ++i) c.up ? TimeUp() : TimeDown();
         EXPECT_EQ(Session.SecondsAllowed, c.after) << c.note;
@@ -130,7 +130,7 @@ TEST_F(GuardTest, WarningOnlyWithTheTableShownAndNeverFromF1) {
     Allow(40000, 3 * 60 + 30);
     CheckTime(0, 0);
     EXPECT_FALSE(Session.WarningDue);  // no table, no warning
-    Session.TableShown = True;
+    Session.TableShown = true;
     CheckTime(0, 0);
     EXPECT_FALSE(Session.WarningDue);  // the minutes have not changed
     TimeUp();
@@ -142,7 +142,7 @@ TEST_F(GuardTest, WarningOnlyWithTheTableShownAndNeverFromF1) {
     EXPECT_EQ(Text(10, 12, 2), "1 ");
     EXPECT_EQ(Text(10, 28, 2), "3 ");
     EXPECT_EQ(Cell(10, 28).attr, 0x0F);
-    Session.WarningDue = False;
+    Session.WarningDue = false;
     TimeDown();
     EXPECT_TRUE(Session.WarningDue);
 }

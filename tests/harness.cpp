@@ -44,7 +44,7 @@ void DoorTest::Started() {
     SetGameIdentity();
     Session.SessionPhase = Phase::Game;
     Session.DisplayMode = 1;
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
     Session.StartTime = static_cast<int32_t>(clock.Now());
@@ -56,8 +56,8 @@ void DoorTest::Started() {
 void DoorTest::StartedRemote() {
     Started();
     AttachLine();
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
 }
 
 std::string DoorTest::Sent() {

@@ -181,7 +181,7 @@ TEST_F(EndlessLineTest, FlushKeysTakesOnlyWhatWasWaitingAtItsStart) {
 
 TEST_F(EndlessLineTest, APauseThatKeysMayEndEndsAtTheFirstOne) {
     const double start = clock.Now();
-    Pause(5, True);
+    Pause(5, true);
     EXPECT_EQ(Session.LastKey, "h");
     EXPECT_EQ(endless.read, 101);  // what was waiting, then the key that ends it
     EXPECT_EQ(clock.Now(), start);
@@ -199,7 +199,7 @@ TEST_F(EndlessLineTest, TheSysopsF10IsHeardInAPauseAndInTheFlush) {
         if (inFlush) {
             EXPECT_THROW(FlushKeys(), ProgramEnd);
         } else {
-            EXPECT_THROW(Pause(5, True), ProgramEnd);
+            EXPECT_THROW(Pause(5, true), ProgramEnd);
         }
         EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Forced Off By Sysop\r\n"), std::string::npos) << inFlush;
     }

@@ -57,7 +57,7 @@ protected:
         ASSERT_GE(console.CursorCol(), 1);
         ASSERT_LE(console.CursorCol(), 80);
         // The sysop's status line is never written over by the caller.
-        if (Session.PortOpen && Session.LocalMode == False) {
+        if (Session.PortOpen && !Session.LocalMode) {
             EXPECT_EQ(Row(25).substr(0, 8), " User: [");
         }
         EXPECT_LE(Session.LastKey.size(), 80u);

@@ -92,9 +92,9 @@ protected:
             const std::string status = platform::Host().console.RowText(24).substr(76, 4);
             return status + "|" + Row(17) + "|" + Row(10) + "|" + line.received;
         };
-        Session.LocalMode = s.local ? True : False;
-        Session.MultiNode = s.multiNode ? True : False;
-        Session.TableShown = s.tableShown ? True : False;
+        Session.LocalMode = s.local;
+        Session.MultiNode = s.multiNode;
+        Session.TableShown = s.tableShown;
         Session.StartTime = static_cast<int32_t>(std::lrint(s.start));
         Session.EndTime = Session.StartTime + s.allowed;
         Session.SecondsAllowed = s.allowed;
@@ -197,17 +197,17 @@ TEST(IdleWaitSeconds, TheWaitEndsAtTheNextChange) {
         const char* name;
         double now;
         int32_t start, end, lastKey;
-        Flag local;
+        bool local;
         double seconds;
     } cases[] = {
-        {"next minute", 1000.2, 1000, 1000 + 125, 1000, True, 5.3},       // 119 left at 1006, read from 1005.5
-        {"odd second", 1004.5, 1000, 1000 + 124, 1000, True, 1},          // 1005 is not read at 1004.5
-        {"a whole minute", 1005.6, 1000, 1000 + 125, 1000, True, 59.9},   // 119 left: the next drop at 59
-        {"time runs out", 1100.0, 1000, 1000 + 125, 1000, True, 24.5},    // none left at 1125
-        {"inactivity first", 1290.0, 1000, 1000 + 3000, 1000, False, 9.5}, // 300 idle at 1300
-        {"inactivity past", 1400.0, 1000, 1000 + 3000, 1000, False, 20.5}, // already due: not waited for
-        {"midnight", 86399.7, 86000, 86000 + 3000, 86000, True, 0.3},     // the date changes
-        {"after midnight", 0.2, 86000, 86000 + 3000, 86000, True, 20.3},  // 2579 left at 00:00:21
+        {"next minute", 1000.2, 1000, 1000 + 125, 1000, true, 5.3},       // 119 left at 1006, read from 1005.5
+        {"odd second", 1004.5, 1000, 1000 + 124, 1000, true, 1},          // 1005 is not read at 1004.5
+        {"a whole minute", 1005.6, 1000, 1000 + 125, 1000, true, 59.9},   // 119 left: the next drop at 59
+        {"time runs out", 1100.0, 1000, 1000 + 125, 1000, true, 24.5},    // none left at 1125
+        {"inactivity first", 1290.0, 1000, 1000 + 3000, 1000, false, 9.5}, // 300 idle at 1300
+        {"inactivity past", 1400.0, 1000, 1000 + 3000, 1000, false, 20.5}, // already due: not waited for
+        {"midnight", 86399.7, 86000, 86000 + 3000, 86000, true, 0.3},     // the date changes
+        {"after midnight", 0.2, 86000, 86000 + 3000, 86000, true, 20.3},  // 2579 left at 00:00:21
     };
     for (const auto& c : cases) {
         ResetSession();

@@ -115,7 +115,7 @@ TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
         clock.Wait(0, {1000});  // the key is now pending
         script.Caller("y");
         int32_t allowed = Session.SecondsAllowed;
-        Flag marker = Session.KeyboardMarker;
+        bool marker = Session.KeyboardMarker;
         InputKey(InputKind::Any);
         EXPECT_EQ(Session.LastKey, "y") << c.early;
         EXPECT_EQ(Session.SecondsAllowed - allowed, c.allowedChange) << c.early;
@@ -134,7 +134,7 @@ TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
 }
 
 TEST_F(InputTest, LocalSessionsNeverTimeOut) {
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     Session.EndTime = Session.StartTime + 20000;
     script.Console("k", 3 * 3600);
     InputKey(InputKind::Any);
@@ -146,7 +146,7 @@ TEST_F(InputTest, SysopKeysCountButNavigationKeysDoNotInARemoteSession) {
     script.Console("z");
     InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "z");
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     script.Console(std::string("\0P", 2));
     InputKey(InputKind::Any);
     EXPECT_EQ(Session.LastKey, "ARROW_DN");

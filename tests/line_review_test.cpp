@@ -24,12 +24,12 @@ TEST_F(CarrierTest, LeftAloneUnlessAnOpenRemoteLineHasLostIt) {
         {"the caller still there", false, true, false},
     };
     for (const auto& c : cases) {
-        Session.LocalMode = c.local ? True : False;
-        Session.PortOpen = c.portOpen ? True : False;
+        Session.LocalMode = c.local;
+        Session.PortOpen = c.portOpen;
         line.carrierLost = c.carrierLost;
         EXPECT_NO_THROW(CheckCarrier()) << c.note;
         EXPECT_EQ(Session.ExitReason, 0) << c.note;
-        EXPECT_EQ(Session.LocalMode, c.local ? True : False) << c.note;
+        EXPECT_EQ(Session.LocalMode, c.local) << c.note;
     }
 }
 
@@ -38,7 +38,7 @@ TEST_F(CarrierTest, ALostCarrierMakesTheSessionLocalAndClosesTheGame) {
     line.carrierLost = true;
     EXPECT_THROW(CheckCarrier(), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 8);
-    EXPECT_EQ(Session.LocalMode, True);
+    EXPECT_EQ(Session.LocalMode, true);
     EXPECT_EQ(platform::Host().console.WindowBottom(), 25);  // the status line's rows are free again
     EXPECT_EQ(Sent(), "");                                  // nothing more goes down a dead line
 }

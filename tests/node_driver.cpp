@@ -48,9 +48,9 @@ void StartSession(const std::string& name) {
     ResetRecords();
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
-    Session.MultiNode = True;
+    Session.MultiNode = true;
     UseShareWaits();
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     Session.CallerName = name;
     Session.SessionPhase = Phase::Game;
 }

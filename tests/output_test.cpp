@@ -111,7 +111,7 @@ TEST_F(OutputTest, BellRingsOnlyOnTheLocalConsole) {
     Print(-1, -1, -1, -1, 0, "\x07");
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(platform::Host().console.BellCount(), 0);
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     Print(-1, -1, -1, -1, 0, "\x07");
     EXPECT_EQ(platform::Host().console.BellCount(), 1);
 }

@@ -95,7 +95,7 @@ protected:
         ResetRecords();
         Session.GameTitle = "The Skarnvolden Card Game";
         Session.BaseName = "SKARNVLD";
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         Session.CallerName = "Erik the Red";
         platform::Host().console.SetWindow(1, 23);
         SetDate("12-23-2026");
@@ -365,7 +365,7 @@ TEST_F(RecordsTest, ChangeOfMonthResumesAfterANodeDied) {
         {"after naming the champion", &sorted, named},
         {"after deleting the player file", nullptr, named},
     };
-    for (Flag multi : {False, True}) {
+    for (bool multi : {false, true}) {
         for (const Case& c : cases) {
             Session.MultiNode = multi;
             WriteChampion(c.champion);
@@ -399,7 +399,7 @@ TEST_F(RecordsTest, NewPlayerIsAppendedWithTodayPlayed) {
     LoadPlayer();
     EXPECT_EQ(RecordNumber, 1);
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Erik the Red", 0, 1, 0, "12-23-2026", Map({23})));
-    EXPECT_EQ(FreshDay, True);
+    EXPECT_EQ(FreshDay, true);
     EXPECT_EQ(MissedDays, 22);
     EXPECT_EQ(AheadDays, 8);
 }
@@ -460,7 +460,7 @@ TEST_F(RecordsTest, ReturningCaller) {
         EXPECT_EQ(RecordNumber, 2) << c.what;
         EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Astrid", 10) + c.after) << c.what;
         EXPECT_EQ(EncodePlayerRecord(Player), c.after) << c.what;
-        EXPECT_EQ(FreshDay, c.fresh ? True : False) << c.what;
+        EXPECT_EQ(FreshDay, c.fresh) << c.what;
         EXPECT_EQ(MissedDays, c.missed) << c.what;
         EXPECT_EQ(AheadDays, c.ahead) << c.what;
     }
@@ -548,7 +548,7 @@ TEST_F(RecordsTest, ReadPlayersCountsWholeOrNearest) {
 class NodesTest : public RecordsTest {
 protected:
     NodesTest() {
-        Session.MultiNode = True;
+        Session.MultiNode = true;
         Session.LogSetting = "LOG";
         Session.SignOnLine = "IN: ERIK THE RED";
         WriteChampion(Champ("11-03-2026", 30));

@@ -343,8 +343,8 @@ TEST_F(RemoteTest, FossilCallerReachesTheMenuOnBothScreens) {
     CallerToMenu();
     EXPECT_THROW(Run("FOSSIL"), fake::ScriptExhausted);
     EXPECT_EQ(Session.UseFossil, FossilSignature);
-    EXPECT_EQ(Session.PortOpen, True);
-    EXPECT_EQ(Session.LocalMode, False);
+    EXPECT_EQ(Session.PortOpen, true);
+    EXPECT_EQ(Session.LocalMode, false);
     EXPECT_EQ(Session.CallerName, "ERIC BLOODAXE");
     EXPECT_EQ(Session.SignOnLine, "IN: ERIC BLOODAXE 16:42 12-23-2026 38400 Color");
     EXPECT_EQ(Row(24).substr(0, 15), " Baud: 38400 F ");
@@ -362,8 +362,8 @@ TEST_F(RemoteTest, ALocalDropFileNeverOpensTheLine) {
         script.Console(" ");
         script.Console(" ");
         EXPECT_THROW(Run(tail), fake::ScriptExhausted) << tail;
-        EXPECT_EQ(Session.LocalMode, True) << tail;
-        EXPECT_EQ(Session.PortOpen, False) << tail;
+        EXPECT_EQ(Session.LocalMode, true) << tail;
+        EXPECT_EQ(Session.PortOpen, false) << tail;
         EXPECT_EQ(Session.ConnectText, "Local") << tail;
         EXPECT_EQ(platform::Host().line, nullptr) << tail;
     }
@@ -415,7 +415,7 @@ TEST_F(RemoteTest, PortsThatNameNoDeviceAreFatal) {
         EXPECT_EQ(Row(24), c.detail);
         EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("ERROR 57 on 12-23-2026"), std::string::npos);
         EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
-        EXPECT_EQ(Session.PortOpen, False);
+        EXPECT_EQ(Session.PortOpen, false);
     }
 }
 

@@ -50,7 +50,7 @@ TEST(Standings, ScoresGroupTheirWholeDigits) {
 class ScoreBoardTest : public StandingsTest {
 protected:
     // Shows the board up to its first wait for a key left unscripted.
-    void ShowUntilWait(Flag saveFirst = False) { EXPECT_THROW(ShowScoreBoard(saveFirst), fake::ScriptExhausted); }
+    void ShowUntilWait(bool saveFirst = false) { EXPECT_THROW(ShowScoreBoard(saveFirst), fake::ScriptExhausted); }
     // The ranks shown on rows 10 to 19 (columns 2 to 5).
     std::vector<std::string> Ranks() const {
         std::vector<std::string> ranks;
@@ -165,7 +165,7 @@ TEST_F(ScoreBoardTest, TheEleventhPlayerStandsAloneOnTheNextPage) {
 
     script.Console("c");
     script.Console("x");
-    ShowScoreBoard(False);
+    ShowScoreBoard(false);
     EXPECT_EQ(Row(21), "");
 }
 
@@ -189,7 +189,7 @@ TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
     for (const auto& c : cases) {
         script.Console(c.key);
         if (c.aborts) {
-            ShowScoreBoard(False);  // returns with the prompt still shown
+            ShowScoreBoard(false);  // returns with the prompt still shown
             EXPECT_EQ(Row(21), Placed({{26, "*** [C]ontinue   [A]bort ***"}})) << c.key;
             EXPECT_EQ(Ranks().front(), " 1. ") << c.key;
         } else {
@@ -201,7 +201,7 @@ TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
 }
 
 TEST_F(ScoreBoardTest, SaveFirstPutsTheCallersLatestScoreOnTheBoard) {
-    for (Flag saveFirst : {True, False}) {
+    for (bool saveFirst : {true, false}) {
         WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
         Player = Record("ERIK", 900);
         RecordNumber = 2;
@@ -230,8 +230,8 @@ TEST_F(ScoreBoardTest, APartRecordOfHalfARecordOrMoreCounts) {
 
 TEST_F(ScoreBoardTest, NamesCannotSendControlsToTheCaller) {
     AttachLine();
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
     const std::string hostile = std::string("Loki\x1b[2J\x07\x08\t\n\x0c\r\x7f") + '\0' + "\x01\x03!";
     const std::string shown = "Loki?[2J??????? \x01\x03!";
     Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);

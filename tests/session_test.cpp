@@ -157,7 +157,7 @@ TEST(TimeLimit, SysopCannotRaiseTheAllowancePastItsLimits) {
         ResetSession();
         platform::Host().clock = &clock;
         platform::Host().keyboard = nullptr;
-        Session.MultiNode = c.multiNode ? True : False;
+        Session.MultiNode = c.multiNode;
         Session.StartTime = static_cast<int32_t>(c.now);
         Session.EndTime = Session.StartTime + c.secondsBefore;
         Session.SecondsAllowed = c.secondsBefore;

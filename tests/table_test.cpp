@@ -38,7 +38,7 @@ std::string N(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 class TableTest : public DoorTest {
 protected:
     TableTest() {
-        Session.LocalMode = True;
+        Session.LocalMode = true;
         Session.DisplayMode = 1;
         platform::Host().console.SetWindow(1, 23);
     }
@@ -128,12 +128,12 @@ TEST_F(TableTest, CardFaces) {
         std::string lines[3];
         uint8_t attr;
     } cases[] = {
-        {{3, 10, 4, True}, {"10" + std::string(1, h) + "  ", "  " + std::string(1, h) + "  ", "  " + std::string(1, h) + "10"}, 0x74},
-        {{6, 12, 0, True}, {"Q" + std::string(1, s) + "   ", "  " + std::string(1, s) + "  ", "   " + std::string(1, s) + "Q"}, 0x70},
-        {{5, 14, 0, True}, {"A\x05   ", "  \x05  ", "   \x05" "A"}, 0x70},
-        {{4, 2, 4, True}, {"2\x04   ", "  \x04  ", "   \x04" "2"}, 0x74},
-        {{4, 11, 4, True}, {"J\x04   ", "  \x04  ", "   \x04" "J"}, 0x74},
-        {{6, 13, 0, True}, {"K\x06   ", "  \x06  ", "   \x06" "K"}, 0x70},
+        {{3, 10, 4, true}, {"10" + std::string(1, h) + "  ", "  " + std::string(1, h) + "  ", "  " + std::string(1, h) + "10"}, 0x74},
+        {{6, 12, 0, true}, {"Q" + std::string(1, s) + "   ", "  " + std::string(1, s) + "  ", "   " + std::string(1, s) + "Q"}, 0x70},
+        {{5, 14, 0, true}, {"A\x05   ", "  \x05  ", "   \x05" "A"}, 0x70},
+        {{4, 2, 4, true}, {"2\x04   ", "  \x04  ", "   \x04" "2"}, 0x74},
+        {{4, 11, 4, true}, {"J\x04   ", "  \x04  ", "   \x04" "J"}, 0x74},
+        {{6, 13, 0, true}, {"K\x06   ", "  \x06  ", "   \x06" "K"}, 0x70},
     };
     for (const Case& c : cases) {
         Place(1, 6, 49, c.card);
@@ -146,7 +146,7 @@ TEST_F(TableTest, CardFaces) {
 }
 
 TEST_F(TableTest, CardBackIsRedOnBlack) {
-    Place(7, 14, 73, Card{3, 5, 4, False});
+    Place(7, 14, 73, Card{3, 5, 4, false});
     DrawCardBack(7);
     for (int row = 14; row <= 16; ++row) {
         EXPECT_EQ(Text(row, 73, 5), N(static_cast<char>(177), 5));
@@ -191,10 +191,10 @@ TEST_F(TableTest, ClearCardsKeepsTheFrame) {
     for (int row = 1; row <= 23; ++row) before[row] = Row(row);
     // One slot placed again and again: every card place of the table filled.
     for (int16_t row : {6, 10, 14}) {
-        Place(1, row, 38, Card{3, 9, 4, True});
+        Place(1, row, 38, Card{3, 9, 4, true});
         DrawCardFace(1);
         for (int16_t col : {49, 55, 58, 61, 64, 67, 73}) {
-            Place(1, row, col, Card{6, 2, 0, False});
+            Place(1, row, col, Card{6, 2, 0, false});
             DrawCardBack(1);
         }
     }
@@ -234,14 +234,14 @@ TEST_F(TableTest, TimeWarningOnlyOnTheTable) {
     Session.MinutesLeft = 3;
     DrawCardTable();
     const std::string before = Row(17);
-    Session.TableShown = False;
-    Session.WarningDue = True;
+    Session.TableShown = false;
+    Session.WarningDue = true;
     ShowTimeWarning();
-    EXPECT_EQ(Session.WarningDue, False);
+    EXPECT_EQ(Session.WarningDue, false);
     EXPECT_EQ(Row(17), before);
 
-    Session.TableShown = True;
-    Session.WarningDue = True;
+    Session.TableShown = true;
+    Session.WarningDue = true;
     const int bells = platform::Host().console.BellCount();
     clock.idleLimit = 1;  // stops inside the warning's pause
     EXPECT_THROW(ShowTimeWarning(), fake::ScriptExhausted);

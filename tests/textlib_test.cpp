@@ -40,7 +40,7 @@ TEST_F(TextLibraryTest, FieldsAreFilledLeftOrCentred) {
 TEST_F(TextLibraryTest, CommandsBecomeColoursPositionsAndBlankRuns) {
     std::string message = "\x1b" "F0A\x1b" "F\x0e" "B\x1bP\x05\x0a" "C\x1bJ\x03" "D\x1bXE@~SYSOP~@";
     dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{4, message}}));
-    ShowMessage(4, False);
+    ShowMessage(4, false);
     EXPECT_EQ(Sent(), "\x1b[0;30mA\x1b[1;33mB\x1b[5;10HC\x1b[3CDXE  Olaf   ");
     EXPECT_EQ(Cell(1, 1).attr, 0x00);
     EXPECT_EQ(Cell(1, 2).attr, 0x0E);
@@ -48,7 +48,7 @@ TEST_F(TextLibraryTest, CommandsBecomeColoursPositionsAndBlankRuns) {
     // Only colours read "0" as 0: a move right by the byte "0" is 48 columns.
     dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{4, "\x1bJ0|"}}));
     platform::Host().console.Locate(6, 1);
-    ShowMessage(4, False);
+    ShowMessage(4, false);
     EXPECT_EQ(Sent(), "\x1b[48C|");
     EXPECT_EQ(Cell(6, 49).ch, '|');
 }
@@ -133,13 +133,13 @@ TEST_F(TextLibraryTest, TitleScreenSkippedWithSAfterItsFirstPiece) {
 }
 
 TEST_F(TextLibraryTest, SharedReadsLeaveTheRetryCountAtZero) {
-    Session.MultiNode = True;
+    Session.MultiNode = true;
     struct Case {
         const char* what;
         void (*show)();
         const char* key;
     } cases[] = {
-        {"message", [] { ShowMessage(1, False); }, ""},
+        {"message", [] { ShowMessage(1, false); }, ""},
         {"instructions left with A", [] { ShowHelp(15); }, "a"},
         {"title skipped with S", [] { TitleScreen(); }, "s"},
     };

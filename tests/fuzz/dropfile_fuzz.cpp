@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = names[data[0] % 6];
     Session.DropFileName = name;
     Session.DropFilePath = name;
-    Session.AliasWord = data[0] & 0x80 ? True : False;
+    Session.AliasWord = data[0] & 0x80;
     FuzzDirectory().WriteFile(name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     Contained([] { ReadDropFile(); });
     std::remove(name.c_str());

@@ -31,7 +31,7 @@ FuzzSession::FuzzSession() {
     host.clock = &clock;
     host.renderer = nullptr;
     clock.idleLimit = 5;
-    Session.LocalMode = True;
+    Session.LocalMode = true;
     Session.DisplayMode = 1;
     Session.StartTime = static_cast<int32_t>(clock.Now());
     Session.EndTime = Session.StartTime + 5000;
@@ -47,8 +47,8 @@ FuzzSession::~FuzzSession() {
 
 void FuzzSession::MakeRemote() {
     platform::Host().line = &line;
-    Session.LocalMode = False;
-    Session.PortOpen = True;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
 }

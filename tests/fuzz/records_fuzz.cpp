@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t split = std::min<size_t>(size - 1, 1 + data[0] % 128);
     std::string champion(reinterpret_cast<const char*>(data + 1), split - 1);
     std::string players(reinterpret_cast<const char*>(data + split), size - split);
-    Session.MultiNode = data[0] & 0x80 ? True : False;
+    Session.MultiNode = data[0] & 0x80;
     Session.CallerName = "FUZZY";
     FuzzDirectory().WriteFile("SKARNVLD.CHP", champion);
     FuzzDirectory().WriteFile("SKARNVLD.DAT", players);
