@@ -135,62 +135,103 @@ std::string NodeDirectory(const GameDirectory& base, int n, bool offered) {
 }
 
 struct IdleCost {
-    double cpuPercent = 0, pssKbPerNode = 0;
-    bool ok = false;
+    double cpuPercent = 0, pssKbPerNode = 0, wakeupsPerMinute = 0;
 };
 
-IdleCost MeasureIdle(int count, bool offered) {
-    GameDirectory base;
-    std::vector<Node> nodes(static_cast<size_t>(count));
-    IdleCost cost;
+// Times the process has gone to sleep: each one ends in a wake-up.
+long Wakeups(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string key; in >> key;) {
+        if (key == "voluntary_ctxt_switches:") {
+            long count = 0;
+            in >> count;
+            return count;
+        }
+        in.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+struct IdleGroup {
+    std::vector<Node> nodes;
+    double cpuBefore = 0;
+    long wakeupsBefore = 0;
+};
+
+bool StartGroup(IdleGroup& group, const GameDirectory& base, int count, int firstNode, bool offered) {
+    group.nodes.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        if (!Start(nodes[static_cast<size_t>(i)], NodeDirectory(base, i + 1, offered))) {
-            Stop(nodes);
-            return cost;
-        }
-    for (Node& n : nodes)
-        if (!ToMenu(n)) {
-            Stop(nodes);
-            return cost;
-        }
+        if (!Start(group.nodes[static_cast<size_t>(i)], NodeDirectory(base, firstNode + i, offered))) return false;
+    for (Node& n : group.nodes)
+        if (!ToMenu(n)) return false;
     bool socketsAsExpected = true;
-    for (int i = 1; i <= count; ++i)
-        socketsAsExpected &= fs::exists(base.Path() + "/node" + std::to_string(i) + "/SKARNVLD.MON/1.sock") == offered;
-    double before = 0, after = 0, pss = 0;
-    for (const Node& n : nodes) before += CpuSeconds(n.pid);
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double wall = Seconds(Clock::now() - start);
-    for (const Node& n : nodes) {
-        after += CpuSeconds(n.pid);
+    for (int i = 0; i < count; ++i)
+        socketsAsExpected &= fs::exists(base.Path() + "/node" + std::to_string(firstNode + i) +
+                                        "/SKARNVLD.MON/1.sock") == offered;
+    return socketsAsExpected;
+}
+
+void StartWindow(IdleGroup& group) {
+    for (const Node& n : group.nodes) {
+        group.cpuBefore += CpuSeconds(n.pid);
+        group.wakeupsBefore += Wakeups(n.pid);
+    }
+}
+
+IdleCost EndWindow(const IdleGroup& group, double wall) {
+    double cpu = 0, pss = 0;
+    long wakeups = 0;
+    for (const Node& n : group.nodes) {
+        cpu += CpuSeconds(n.pid);
+        wakeups += Wakeups(n.pid);
         pss += PssKb(n.pid);
     }
-    Stop(nodes);
-    cost.cpuPercent = (after - before) / wall * 100;
+    const double count = static_cast<double>(group.nodes.size());
+    IdleCost cost;
+    cost.cpuPercent = (cpu - group.cpuBefore) / wall * 100;
     cost.pssKbPerNode = pss / count;
-    cost.ok = socketsAsExpected;
+    cost.wakeupsPerMinute = static_cast<double>(wakeups - group.wakeupsBefore) / count / (wall / 60);
     return cost;
 }
 
 // Targets: 100 idle nodes that offer their console (nobody watching) use
 // under 1% of one core together, no more than 0.1% of a core above the same
-// nodes offering nothing, and under 64 kB more memory each.
+// number of nodes offering nothing, no more wake-ups, and under 64 kB more
+// memory each.  Both groups idle side by side through the same window, and
+// the window is longer than a minute: an idle node wakes only when the
+// minutes it shows change.
 void BM_IdleNodesMonitorCost(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     IdleCost with, without;
+    bool ok = true;
     for (auto _ : state) {
         const auto start = Clock::now();
-        without = MeasureIdle(count, false);
-        with = MeasureIdle(count, true);
+        GameDirectory base;
+        IdleGroup offering, plain;
+        ok = StartGroup(plain, base, count, 1, false) && StartGroup(offering, base, count, count + 1, true);
+        if (ok) {
+            StartWindow(plain);
+            StartWindow(offering);
+            const auto windowStart = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(65));
+            const double wall = Seconds(Clock::now() - windowStart);
+            without = EndWindow(plain, wall);
+            with = EndWindow(offering, wall);
+        }
+        Stop(offering.nodes);
+        Stop(plain.nodes);
         state.SetIterationTime(Seconds(Clock::now() - start));
     }
-    if (!with.ok || !without.ok) {
+    if (!ok) {
         state.SkipWithError("the nodes did not start as expected");
         return;
     }
     state.counters["cpu_percent_offered"] = with.cpuPercent;
     state.counters["cpu_percent_not_offered"] = without.cpuPercent;
     state.counters["cpu_percent_extra"] = std::max(0.0, with.cpuPercent - without.cpuPercent);
+    state.counters["wakeups_per_minute_offered"] = with.wakeupsPerMinute;
+    state.counters["wakeups_per_minute_not_offered"] = without.wakeupsPerMinute;
+    state.counters["wakeups_per_minute_extra"] = std::max(0.0, with.wakeupsPerMinute - without.wakeupsPerMinute);
     state.counters["pss_kb_per_node_offered"] = with.pssKbPerNode;
     state.counters["pss_kb_per_node_not_offered"] = without.pssKbPerNode;
     state.counters["pss_kb_extra_per_node"] = std::max(0.0, with.pssKbPerNode - without.pssKbPerNode);
