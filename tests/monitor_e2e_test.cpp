@@ -25,29 +25,13 @@
 #include "platform/monitor_protocol.h"
 #include "platform/monitor_socket.h"
 #include "tests/fakes.h"
+#include "tests/shell.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::Console;
 using namespace platform::monitor;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 struct PaneCell {
     char32_t ch = U' ';
@@ -118,7 +102,7 @@ std::string Utf8Row(const Console& c, int row) {
 class MonitorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (!Installed("tmux")) GTEST_SKIP() << "tmux is not installed";
         dir_.WriteConfig({{1, "1"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, "DOOR.SYS"},
                           {6, dir_.Path() + "/"}, {7, "LOG"}, {10, "Synchronet"}});
         dir_.WriteFile("DOOR.SYS", CallerDoorSys("Eric Bloodaxe", 45));

@@ -25,31 +25,11 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/shell.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-bool Installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -27,30 +27,11 @@
 
 #include "platform/utf8_line.h"
 #include "tests/fakes.h"
+#include "tests/shell.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-bool Installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 class TelnetClientEndToEnd : public ::testing::Test {
 protected:
