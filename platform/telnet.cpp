@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/layered_line.h"
+
 namespace platform {
 namespace {
 
@@ -16,15 +18,10 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
-// Keys decoded ahead of the door before it stops reading the socket.
-constexpr size_t kMaxDecodedAhead = 64 * 1024;
-// Keys read are dropped from the buffer once this many have gone.
-constexpr size_t kCompactAt = 4096;
-
-class TelnetLine final : public Line {
+class TelnetLine final : public LayeredLine {
 public:
     explicit TelnetLine(std::unique_ptr<Line> inner)
-        : inner_(std::move(inner)), telnet_(telnet_init(kOptions, &TelnetLine::Event, 0, this)) {}
+        : LayeredLine(std::move(inner)), telnet_(telnet_init(kOptions, &TelnetLine::Event, 0, this)) {}
     ~TelnetLine() override {
         if (telnet_) telnet_free(telnet_);
     }
@@ -32,38 +29,17 @@ public:
     TelnetLine& operator=(const TelnetLine&) = delete;
 
     void Transmit(std::string_view bytes) override {
-        if (!telnet_) return inner_->Transmit(bytes);
+        if (!telnet_) return Inner().Transmit(bytes);
         telnet_send(telnet_, bytes.data(), bytes.size());
     }
-    bool CharsWaiting() override {
-        // Keys read are dropped as they go, not only once all are read: a
-        // caller who keeps typing must not grow the buffer.
-        if (next_ > 0 && (next_ >= keys_.size() || next_ >= kCompactAt)) {
-            keys_.erase(0, next_);
-            next_ = 0;
-        }
-        Decode();
-        return next_ < keys_.size();
-    }
-    int ReadChar() override {
-        if (next_ >= keys_.size()) return 0;
-        return static_cast<unsigned char>(keys_[next_++]);
-    }
-    size_t Waiting() override { return keys_.size() - next_ + inner_->Waiting(); }
-    size_t PendingOutput() const override { return inner_->PendingOutput(); }
-    bool CarrierLost() override { return inner_->CarrierLost(); }
-    void Close() override { inner_->Close(); }
-    int PollFd() const override { return inner_->PollFd(); }
-    void Polled(short revents) override { inner_->Polled(revents); }
-    double SecondsToNextLook() override { return inner_->SecondsToNextLook(); }
 
 private:
     // Everything the socket holds goes through the protocol at once, so a
     // wait is never woken by bytes that turn out to hold no key.
-    void Decode() {
+    void Decode() override {
         std::string raw;
-        while (keys_.size() - next_ + raw.size() < kMaxDecodedAhead && inner_->CharsWaiting())
-            raw += static_cast<char>(inner_->ReadChar());
+        while (KeysAhead() + raw.size() < kMaxDecodedAhead && Inner().CharsWaiting())
+            raw += static_cast<char>(Inner().ReadChar());
         if (raw.empty()) return;
         if (telnet_) telnet_recv(telnet_, raw.data(), raw.size());
         else Keys(raw.data(), raw.size());
@@ -78,7 +54,7 @@ private:
                 continue;
             }
             afterCr_ = c == '\r';
-            keys_ += c;
+            AddKey(c);
         }
     }
 
@@ -86,15 +62,12 @@ private:
         auto* line = static_cast<TelnetLine*>(self);
         switch (event->type) {
             case TELNET_EV_DATA: line->Keys(event->data.buffer, event->data.size); break;
-            case TELNET_EV_SEND: line->inner_->Transmit(std::string_view(event->data.buffer, event->data.size)); break;
+            case TELNET_EV_SEND: line->Inner().Transmit(std::string_view(event->data.buffer, event->data.size)); break;
             default: break;  // negotiation is answered inside libtelnet; the rest is dropped
         }
     }
 
-    std::unique_ptr<Line> inner_;
     telnet_t* telnet_;
-    std::string keys_;
-    size_t next_ = 0;
     bool afterCr_ = false;
 };
 

@@ -1,53 +1,30 @@
 #include "platform/utf8_line.h"
 
 #include "platform/cp437.h"
+#include "platform/layered_line.h"
 
 namespace platform {
 namespace {
-
-// Keys decoded ahead of the door before it stops reading the line.
-constexpr size_t kMaxDecodedAhead = 64 * 1024;
-constexpr size_t kCompactAt = 4096;
 
 bool ActedOn(uint8_t code) {
     return code == 0 || code == 7 || code == 8 || code == 9 || code == 10 || code == 13 || code == 27;
 }
 
-class Utf8Line final : public Line {
+class Utf8Line final : public LayeredLine {
 public:
-    explicit Utf8Line(std::unique_ptr<Line> inner) : inner_(std::move(inner)) {}
+    explicit Utf8Line(std::unique_ptr<Line> inner) : LayeredLine(std::move(inner)) {}
 
-    void Transmit(std::string_view bytes) override { inner_->Transmit(Cp437ToUtf8Screen(bytes)); }
-    bool CharsWaiting() override {
-        // Keys read are dropped as they go, not only once all are read: a
-        // caller who keeps typing must not grow the buffer.
-        if (next_ > 0 && (next_ >= keys_.size() || next_ >= kCompactAt)) {
-            keys_.erase(0, next_);
-            next_ = 0;
-        }
-        // Bounded as the line below is, so a flood can neither hold the
-        // door here nor grow the keys without end.
-        while (keys_.size() - next_ < kMaxDecodedAhead && inner_->CharsWaiting())
-            decoder_.Take(static_cast<uint8_t>(inner_->ReadChar()), keys_);
-        return next_ < keys_.size();
-    }
-    int ReadChar() override {
-        if (next_ >= keys_.size()) return 0;
-        return static_cast<unsigned char>(keys_[next_++]);
-    }
-    size_t Waiting() override { return keys_.size() - next_ + inner_->Waiting(); }
-    size_t PendingOutput() const override { return inner_->PendingOutput(); }
-    void Polled(short revents) override { inner_->Polled(revents); }
-    double SecondsToNextLook() override { return inner_->SecondsToNextLook(); }
-    bool CarrierLost() override { return inner_->CarrierLost(); }
-    void Close() override { inner_->Close(); }
-    int PollFd() const override { return inner_->PollFd(); }
+    void Transmit(std::string_view bytes) override { Inner().Transmit(Cp437ToUtf8Screen(bytes)); }
 
 private:
-    std::unique_ptr<Line> inner_;
+    void Decode() override {
+        std::string keys;
+        while (KeysAhead() + keys.size() < kMaxDecodedAhead && Inner().CharsWaiting())
+            decoder_.Take(static_cast<uint8_t>(Inner().ReadChar()), keys);
+        for (char key : keys) AddKey(key);
+    }
+
     Utf8Keys decoder_;
-    std::string keys_;
-    size_t next_ = 0;
 };
 
 }  // namespace
