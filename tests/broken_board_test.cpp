@@ -14,16 +14,6 @@
 
 namespace {
 
-// Peak memory is only meaningful without the sanitizers' shadow memory.  The
-// figure is the larger of the door's peak and this process's size at the
-// fork (the kernel counts both), so it can only overstate the door's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasureMemory = false;
-#else
-constexpr bool kMeasureMemory = true;
-#endif
-constexpr long kMemoryBoundKb = 16 * 1024;
-
 struct Pipes {
     Pipes() {
         EXPECT_EQ(pipe2(toDoor, O_CLOEXEC), 0);

@@ -23,6 +23,17 @@
 // Seconds on the monotonic clock.
 double MonotonicNow();
 
+// The most a door may take at its peak, whatever a caller or a board throws at
+// it.  Peak memory is only meaningful without the sanitizers' shadow memory.
+// The figure is the larger of the door's peak and the test's size at the fork
+// (the kernel counts both), so it can only overstate the door's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasureMemory = false;
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+constexpr long kMemoryBoundKb = 16 * 1024;
+
 class DoorProcess {
 public:
     // Starts the door in dir with the command words, its standard input on

@@ -23,12 +23,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasureMemory = false;
-#else
-constexpr bool kMeasureMemory = true;
-#endif
-constexpr long kMemoryBoundKb = 16 * 1024;
 const std::string F10 = "\x1b[21~";  // as an xterm console sends it
 
 class HostileLine : public ::testing::Test {
