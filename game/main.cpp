@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal =
-        OpenConsole(tail);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
