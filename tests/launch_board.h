@@ -22,6 +22,7 @@
 #include "platform/ansi.h"
 #include "platform/console.h"
 #include "platform/utf8_line.h"
+#include "tests/loopback.h"
 
 namespace launch {
 
@@ -296,16 +297,8 @@ private:
     }
 
     bool Listen() {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 1) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return false;
-        port_ = ntohs(a.sin_port);
-        return true;
+        listener_ = LoopbackListener(port_);
+        return listener_ >= 0;
     }
 
     bool Accept() {
@@ -317,12 +310,8 @@ private:
 
     bool TcpPair(int& ours, int& theirs) {
         if (!Listen()) return false;
-        ours = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port_));
-        if (connect(ours, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        ours = LoopbackConnect(port_);
+        if (ours < 0) return false;
         theirs = accept4(listener_, nullptr, nullptr, 0);  // the door inherits it
         close(listener_);
         listener_ = -1;

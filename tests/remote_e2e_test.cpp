@@ -156,20 +156,8 @@ protected:
         fcntl(modem_, F_SETFD, FD_CLOEXEC);
         fcntl(line_, F_SETFD, FD_CLOEXEC);
         const std::string lineName = ttyname(line_);
-        const std::string screen = dir_.Path() + "/to-screen", keys = dir_.Path() + "/from-keys";
-        ASSERT_EQ(mkfifo(screen.c_str(), 0600), 0);
-        ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
-        Tmux("new-session -d -s e2e -x 80 -y 25 -n caller " +
-             Quote("stty raw -echo; cat " + Quote(screen) + " & exec cat > " + Quote(keys)) +
-             " \\; set -g remain-on-exit on");
-        fromKeys_ = open(keys.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fromKeys_, 0);
-        for (auto end = Clock::now() + std::chrono::seconds(10); toScreen_ < 0 && Clock::now() < end;) {
-            toScreen_ = open(screen.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once the window reads it
-            if (toScreen_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_GE(toScreen_, 0) << "the caller's window did not start";
-        fcntl(toScreen_, F_SETFL, 0);
+        ASSERT_TRUE(OpenCallerWindow(tmux_, dir_.Path(), "e2e", toScreen_, fromKeys_))
+            << "the caller's window did not start";
         relay_ = std::make_unique<Relay>(modem_, toScreen_, fromKeys_, cp_);
         Tmux("new-window -d -t e2e -n console " +
              Quote("cd " + Quote(dir_.Path()) + " && TERM=screen exec " + SKARNVLD_BINARY + " " + words + " <>" +

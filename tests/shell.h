@@ -27,3 +27,10 @@ inline std::string Output(const std::string& command) {
 inline bool Installed(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// A caller's window in tmux (`tmux` is the command with its server option):
+// a plain terminal in window "caller" of a new session that shows what is
+// written to toScreen and hands over on fromKeys what is typed in it.  False
+// when the window did not start.
+bool OpenCallerWindow(const std::string& tmux, const std::string& dir, const std::string& session, int& toScreen,
+                      int& fromKeys);

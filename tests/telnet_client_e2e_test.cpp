@@ -27,6 +27,7 @@
 
 #include "platform/utf8_line.h"
 #include "tests/fakes.h"
+#include "tests/loopback.h"
 #include "tests/shell.h"
 
 namespace {
@@ -83,20 +84,8 @@ protected:
     // The caller's window: a plain terminal that shows what the relay writes
     // and hands over what is typed.
     void CallerWindow() {
-        const std::string screen = dir_.Path() + "/to-screen", keys = dir_.Path() + "/from-keys";
-        ASSERT_EQ(mkfifo(screen.c_str(), 0600), 0);
-        ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
-        Tmux("new-session -d -s i11 -x 80 -y 25 -n caller " +
-             Quote("stty raw -echo; cat " + Quote(screen) + " & exec cat > " + Quote(keys)) +
-             " \\; set -g remain-on-exit on");
-        fromKeys_ = open(keys.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fromKeys_, 0);
-        for (auto end = Clock::now() + std::chrono::seconds(10); toScreen_ < 0 && Clock::now() < end;) {
-            toScreen_ = open(screen.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (toScreen_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_GE(toScreen_, 0) << "the caller's window did not start";
-        fcntl(toScreen_, F_SETFL, 0);
+        ASSERT_TRUE(OpenCallerWindow(tmux_, dir_.Path(), "i11", toScreen_, fromKeys_))
+            << "the caller's window did not start";
     }
 
     // The telnet client on a pty of its own, calling the board's port.
@@ -188,17 +177,12 @@ protected:
 };
 
 TEST_F(TelnetClientEndToEnd, ACallerPlaysARoundOverTheSocket) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    int port = 0;
+    const int listener = LoopbackListener(port);
+    ASSERT_GE(listener, 0);
 
     CallerWindow();
-    Client(ntohs(a.sin_port));
+    Client(port);
     StartRelay();
     pollfd p{listener, POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 20000), 1) << "the telnet client did not call";

@@ -13,6 +13,7 @@
 
 #include "platform/serial.h"
 #include "platform/telnet.h"
+#include "tests/loopback.h"
 
 namespace {
 
@@ -121,16 +122,11 @@ namespace {
 TEST(TelnetLineHangUp, ClosedOrResetConnectionIsAHangUp) {
     for (bool reset : {false, true}) {
         for (bool writing : {false, true}) {
-            const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t len = sizeof a;
-            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-            ASSERT_EQ(listen(listener, 1), 0);
-            ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-            const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            int port = 0;
+            const int listener = LoopbackListener(port);
+            ASSERT_GE(listener, 0);
+            const int caller = LoopbackConnect(port);
+            ASSERT_GE(caller, 0);
             const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             close(listener);
             auto line = platform::SpeakTelnet(platform::OpenSocketLine(door, true));
