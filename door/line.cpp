@@ -13,8 +13,10 @@
 #include "door/options.h"
 #include "platform/connect.h"
 #include "platform/host.h"
+#include "platform/launch_facts.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
+#include "platform/trace.h"
 #include "platform/utf8_line.h"
 
 namespace {
@@ -48,8 +50,12 @@ void Opened(std::unique_ptr<platform::Line> line) {
 // The board's standard input and output; a socket there speaks telnet.
 std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
     auto line = platform::OpenStdioLine(result);
-    if (line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1))
-        line = platform::SpeakTelnet(std::move(line));
+    const bool socket = line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1);
+    if (socket) line = platform::SpeakTelnet(std::move(line));
+    if (platform::Tracing())
+        platform::Trace(!line ? "line: standard input and output are no usable line"
+                        : socket ? "line: standard input and output, a socket: telnet"
+                                 : "line: standard input and output, raw (" + platform::DescribeDescriptor(0) + ")");
     return line;
 }
 
@@ -58,6 +64,7 @@ void OpenFossil() {
     int16_t result = Session.UseFossil;
     if (host.line) result = platform::FossilSignature;
     else if (auto line = StandardStreams(result)) Opened(std::move(line));
+    platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
@@ -83,6 +90,8 @@ void OpenSerialPort() {
         PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
                     " is none of the serial ports 1 to 4");
     std::string failure;
+    platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
+                    std::to_string(device) + ", " + platform::SerialDevicePath(device));
     auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
     if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
     Opened(std::move(line));
@@ -92,6 +101,7 @@ void OpenSerialPort() {
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
+    platform::Trace("line: --port given: connecting to " + Launch.portAddress + ":" + std::to_string(Launch.port));
     auto line = platform::ConnectLine(Launch.portAddress, Launch.port, failure);
     if (!line) PortFailure(failure);
     Opened(std::move(line));
@@ -104,13 +114,18 @@ void OpenConnection() {
 void OpenDroppedLine() {
     if (platform::Host().line) return;
     const int fd = DropLine.handle;
+    if (platform::Tracing())
+        platform::Trace("line: DOOR32.SYS names comm type " + std::to_string(DropLine.commType) + ", handle " +
+                        std::to_string(fd) + (fd >= 0 ? ": " + platform::DescribeDescriptor(fd) : std::string()));
     if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
+        platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
         Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
         return;
     }
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
     if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
+    if (line) platform::Trace("line: the inherited serial device " + std::to_string(fd));
     if (!line) line = StandardStreams(result);
     if (!line)
         PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +
@@ -123,6 +138,10 @@ void OpenDroppedLine() {
 void OpenLine() {
     // The interrupt line of a base-address port (IrqText) needs no setting:
     // the host's serial driver knows its devices' interrupts.
+    platform::Trace(Launch.port != 0      ? "line kind: a loopback connection, for --port was given"
+                    : DropLine.door32     ? "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS"
+                    : Session.UseFossil   ? "line kind: standard input and output, for the FOSSIL word was given"
+                                          : "line kind: a serial port, for neither FOSSIL, --port nor DOOR32.SYS was given");
     if (Launch.port != 0) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
     else if (Session.UseFossil) OpenFossil();
@@ -134,6 +153,8 @@ void CheckCarrier() {
     if (!Session.PortOpen || Session.LocalMode) return;
     auto* line = platform::Host().line;
     if (line && !line->CarrierLost()) return;
+    platform::Trace(platform::HangupSignalled() ? "the caller has gone: a hang-up signal (SIGHUP or SIGTERM)"
+                                                : "the caller has gone: the line says so");
     // From here on nobody is on the line: output goes to the console only.
     Session.LocalMode = true;
     platform::Host().console.SetWindow(1, 25);

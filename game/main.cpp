@@ -2,6 +2,7 @@
 // with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
 // every layer: it hands the sysop tools to the framework and runs the game.
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +14,11 @@
 #include "door/session.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/launch_facts.h"
 #include "platform/monitor_node.h"
 #include "platform/serial.h"
 #include "platform/terminal.h"
+#include "platform/trace.h"
 #include "sysop/tools.h"
 
 namespace {
@@ -33,16 +36,61 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // sysop's monitor can still watch it).
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
     const std::string words = UpperCase(tail);
-    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
-        return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+    // The words that never open a caller's line draw where they are typed.
+    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL") || HelpRequested(words)) {
+        auto terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+        platform::Trace(terminal ? "console: the terminal on standard input and output (a sysop's word)"
+                                 : "console: none (a sysop's word, but standard input and output are no terminal)");
+        return terminal;
+    }
     const int tty = platform::OpenControllingTerminal();
-    if (tty < 0) return nullptr;
-    const bool callersLine = platform::IsSerialDevice(tty) || platform::IsControllingTerminal(STDIN_FILENO) ||
-                             platform::IsControllingTerminal(STDOUT_FILENO);
+    if (tty < 0) {
+        platform::Trace("console: none (no controlling terminal, or the door is not in its foreground)");
+        return nullptr;
+    }
+    const bool serial = platform::IsSerialDevice(tty);
+    const bool callersLine =
+        serial || platform::IsControllingTerminal(STDIN_FILENO) || platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates
+    platform::Trace(serial        ? "console: none (the controlling terminal is a serial port: the caller's)"
+                    : callersLine ? "console: none (the controlling terminal is standard input or output: the caller's line)"
+                    : terminal    ? "console: the controlling terminal"
+                                  : "console: none (the controlling terminal has no usable TERM)");
     return terminal;
+}
+
+// --trace=FILE, or SKARNVLD_TRACE=FILE for a board that cannot add an
+// argument.  The facts are taken before anything is opened, so that they
+// show what the board handed over.
+void StartTracing(const std::vector<std::string>& arguments, const std::string& tail) {
+    const std::string file =
+        !Launch.traceFile.empty() ? Launch.traceFile : platform::GetEnvironment("SKARNVLD_TRACE");
+    if (file.empty()) return;
+    const std::vector<std::string> facts = platform::LaunchFacts();
+    std::string failure;
+    if (!platform::StartTrace(file, failure)) {
+        platform::TellBoard(failure);  // the session goes on untraced
+        return;
+    }
+    platform::Trace("skarnvld " + Session.VersionText + " starts");
+    std::string words;
+    for (const auto& argument : arguments) words += " \"" + argument + "\"";
+    platform::Trace("arguments:" + (words.empty() ? std::string(" none") : words));
+    platform::Trace("command tail \"" + tail + "\"; options: port " +
+                    (Launch.port ? Launch.portAddress + ":" + std::to_string(Launch.port) : std::string("none")) +
+                    ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
+                    ", utf8 " + (Launch.utf8 ? "on" : "off") +
+                    (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
+    for (const auto& fact : facts) platform::Trace(fact);
+}
+
+// "?" where standard output is no terminal: the help screen as text.
+void PrintHelpAsText() {
+    const std::string text = platform::PlainText(platform::Host().console);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 // What the sysop's monitor list says about this node.  Nothing until the
@@ -82,7 +130,18 @@ bool SysopTool(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string tail = TakeOptions(std::vector<std::string>(argv + 1, argv + argc), LaunchFailure);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string tail = TakeOptions(arguments, LaunchFailure);
+    SetGameIdentity();
+    if (Launch.help || Launch.version) {
+        const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
+        const std::string program = invoked.substr(invoked.find_last_of('/') + 1);
+        const std::string text = Launch.help ? UsageText(program)
+                                             : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    StartTracing(arguments, tail);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
@@ -106,5 +165,8 @@ int main(int argc, char** argv) {
     int code = RunProgram(tail);
     if (offer) offer->End();  // ends the terminal too
     else if (terminal) terminal->End();
+    if (!terminal && HelpRequested(tail)) PrintHelpAsText();
+    platform::Trace("the door ends, exit status " + std::to_string(code));
+    platform::StopTrace();
     return code;
 }

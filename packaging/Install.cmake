@@ -115,6 +115,6 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # The install rules and skarnvld-mkgame, tried on a scratch root.
-if(NOT SKARNVLD_FUZZ)
+if(SKARNVLD_TESTS)
   add_test(NAME install.mkgame COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR})
 endif()
