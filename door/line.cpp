@@ -49,13 +49,14 @@ void Opened(std::unique_ptr<platform::Line> line) {
 
 // The board's standard input and output; a socket there speaks telnet.
 std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
+    const std::string what = platform::Tracing() ? platform::DescribeDescriptor(0) : "";
     auto line = platform::OpenStdioLine(result);
     const bool socket = line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1);
     if (socket) line = platform::SpeakTelnet(std::move(line));
     if (platform::Tracing())
         platform::Trace(!line ? "line: standard input and output are no usable line"
                         : socket ? "line: standard input and output, a socket: telnet"
-                                 : "line: standard input and output, raw (" + platform::DescribeDescriptor(0) + ")");
+                                 : "line: standard input and output, raw (" + what + ")");
     return line;
 }
 

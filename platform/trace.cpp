@@ -74,7 +74,9 @@ bool StartTrace(const std::string& path, std::string& failure) {
                     0600);
     if (fd < 0) {
         failure = "cannot open the trace " + path + ": " +
-                  (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno));
+                  (errno == ELOOP    ? std::string("it is a symbolic link")
+                   : errno == ENXIO  ? std::string("not a regular file")  // a FIFO nobody reads
+                                     : std::strerror(errno));
         return false;
     }
     struct stat st{};
