@@ -25,6 +25,12 @@ namespace {
 
 bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
 
+// The words that never open a caller's line: the sysop typed them.
+bool SysopWords(const std::string& tail) {
+    const std::string words = UpperCase(tail);
+    return Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL") || HelpRequested(words);
+}
+
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
 // controlling terminal only when it is neither the caller's line nor the
@@ -35,9 +41,7 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    // The words that never open a caller's line draw where they are typed.
-    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL") || HelpRequested(words)) {
+    if (SysopWords(tail)) {  // drawn where they are typed
         auto terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
         platform::Trace(terminal ? "console: the terminal on standard input and output (a sysop's word)"
                                  : "console: none (a sysop's word, but standard input and output are no terminal)");
@@ -63,17 +67,14 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
 
 // --trace=FILE, or SKARNVLD_TRACE=FILE for a board that cannot add an
 // argument.  The facts are taken before anything is opened, so that they
-// show what the board handed over.
-void StartTracing(const std::vector<std::string>& arguments, const std::string& tail) {
+// show what the board handed over.  A trace that cannot be written leaves
+// the session untraced; failure says why.
+void StartTracing(const std::vector<std::string>& arguments, const std::string& tail, std::string& failure) {
     const std::string file =
         !Launch.traceFile.empty() ? Launch.traceFile : platform::GetEnvironment("SKARNVLD_TRACE");
     if (file.empty()) return;
     const std::vector<std::string> facts = platform::LaunchFacts();
-    std::string failure;
-    if (!platform::StartTrace(file, failure)) {
-        platform::TellBoard(failure);  // the session goes on untraced
-        return;
-    }
+    if (!platform::StartTrace(file, failure)) return;
     platform::Trace("skarnvld " + Session.VersionText + " starts");
     std::string words;
     for (const auto& argument : arguments) words += " \"" + argument + "\"";
@@ -141,12 +142,20 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    StartTracing(arguments, tail);
+    std::string traceFailure;
+    StartTracing(arguments, tail, traceFailure);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
     std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
+    // Said where the sysop looks: the terminal of a sysop's word (below its
+    // picture), a board's log; never on a caller's line, which a trace
+    // must not change.
+    if (!traceFailure.empty()) {
+        if (SysopWords(tail)) platform::SayOnStandardError(traceFailure);
+        else platform::TellBoard(traceFailure);
+    }
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
