@@ -65,7 +65,7 @@ void OpenFossil() {
     int16_t result = Session.UseFossil;
     if (host.line) result = platform::FossilSignature;
     else if (auto line = StandardStreams(result)) Opened(std::move(line));
-    platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
+    if (platform::Tracing()) platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
@@ -91,7 +91,7 @@ void OpenSerialPort() {
         PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
                     " is none of the serial ports 1 to 4");
     std::string failure;
-    platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
+    if (platform::Tracing()) platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
                     std::to_string(device) + ", " + platform::SerialDevicePath(device));
     auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
     if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
@@ -102,7 +102,7 @@ void OpenSerialPort() {
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
-    platform::Trace("line: --port given: connecting to " + Launch.portAddress + ":" + std::to_string(Launch.port));
+    if (platform::Tracing()) platform::Trace("line: --port given: connecting to " + Launch.portAddress + ":" + std::to_string(Launch.port));
     auto line = platform::ConnectLine(Launch.portAddress, Launch.port, failure);
     if (!line) PortFailure(failure);
     Opened(std::move(line));
@@ -119,14 +119,14 @@ void OpenDroppedLine() {
         platform::Trace("line: DOOR32.SYS names comm type " + std::to_string(DropLine.commType) + ", handle " +
                         std::to_string(fd) + (fd >= 0 ? ": " + platform::DescribeDescriptor(fd) : std::string()));
     if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
-        platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
+        if (platform::Tracing()) platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
         Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
         return;
     }
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
     if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
-    if (line) platform::Trace("line: the inherited serial device " + std::to_string(fd));
+    if (line && platform::Tracing()) platform::Trace("line: the inherited serial device " + std::to_string(fd));
     if (!line) line = StandardStreams(result);
     if (!line)
         PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +

@@ -14,6 +14,6 @@ void NoteStartFailure(const std::string& reason) {
     } catch (const platform::DosError&) {
         // Standard error below may still tell of it.
     }
-    platform::Trace("start-up failure: " + reason);
+    if (platform::Tracing()) platform::Trace("start-up failure: " + reason);
     platform::SayOnStandardError(line);
 }

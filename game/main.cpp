@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     if (offer) offer->End();  // ends the terminal too
     else if (terminal) terminal->End();
     if (!terminal && HelpRequested(tail)) PrintHelpAsText();
-    platform::Trace("the door ends, exit status " + std::to_string(code));
+    if (platform::Tracing()) platform::Trace("the door ends, exit status " + std::to_string(code));
     platform::StopTrace();
     return code;
 }

@@ -2,12 +2,15 @@
 // bounded, a caller's bytes unable to forge a record.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "tests/fakes.h"
 
@@ -76,6 +79,26 @@ TEST(Trace, RecordsAreDatedEscapedAndBounded) {
                               std::to_string(platform::kTraceBytesShown + 36) + " bytes: " + x64 + R"( \|x{)" +
                               std::to_string(platform::kTraceBytesShown) + R"(}\| and 36 more\n)");
     EXPECT_TRUE(std::regex_match(trace, expected)) << trace;
+}
+
+// A lock another node holds is traced as waited for and as given up on.
+TEST(Trace, ALockHeldElsewhereIsWaitedForInTheTrace) {
+    GameDirectory dir;
+    dir.WriteFile("SKARNVLD.LOG", "");
+    const int other = open((dir.Path() + "/SKARNVLD.LOG").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::string failure;
+    ASSERT_TRUE(platform::StartTrace(dir.Path() + "/trace", failure)) << failure;
+    platform::SetLockWait(0.05);
+    EXPECT_THROW(platform::AppendTextLines("SKARNVLD.LOG", {"a line"}, platform::Share::Exclusive), platform::DosError);
+    platform::SetLockWait(0);
+    platform::StopTrace();
+    close(other);
+    const std::string trace = dir.ReadFile("trace");
+    EXPECT_NE(trace.find("lock: SKARNVLD.LOG is held elsewhere; the exclusive lock is waited for up to 0.05"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("lock: SKARNVLD.LOG: gave up after "), std::string::npos) << trace;
 }
 
 }  // namespace
