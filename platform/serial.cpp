@@ -574,7 +574,9 @@ bool IsSerialDevice(int fd) {
 namespace {
 
 void WriteErrorLine(const std::string& text) {
-    const std::string line = text + "\n";
+    // A terminal may be in raw mode (the caller's line): a bare line feed
+    // would not return the cursor.
+    const std::string line = text + (IsTerminal(2) ? "\r\n" : "\n");
     for (size_t at = 0; at < line.size();) {
         const ssize_t n = ::write(2, line.data() + at, line.size() - at);
         if (n <= 0 && errno != EINTR) return;
