@@ -4,13 +4,13 @@
 #include <string>
 
 #include "door/config.h"
+#include "door/dropfile.h"
 #include "door/errortrap.h"
 #include "door/hooks.h"
+#include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
-#include "door/dropfile.h"
-#include "door/options.h"
 #include "platform/connect.h"
 #include "platform/host.h"
 #include "platform/launch_facts.h"
@@ -54,7 +54,7 @@ std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
     const bool socket = line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1);
     if (socket) line = platform::SpeakTelnet(std::move(line));
     if (platform::Tracing())
-        platform::Trace(!line ? "line: standard input and output are no usable line"
+        platform::Trace(!line    ? "line: standard input and output are no usable line"
                         : socket ? "line: standard input and output, a socket: telnet"
                                  : "line: standard input and output, raw (" + what + ")");
     return line;
@@ -91,8 +91,9 @@ void OpenSerialPort() {
         PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
                     " is none of the serial ports 1 to 4");
     std::string failure;
-    if (platform::Tracing()) platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
-                    std::to_string(device) + ", " + platform::SerialDevicePath(device));
+    if (platform::Tracing())
+        platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
+                        std::to_string(device) + ", " + platform::SerialDevicePath(device));
     auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
     if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
     Opened(std::move(line));
@@ -102,7 +103,8 @@ void OpenSerialPort() {
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
-    if (platform::Tracing()) platform::Trace("line: --port given: connecting to " + Launch.portAddress + ":" + std::to_string(Launch.port));
+    if (platform::Tracing())
+        platform::Trace("line: --port given: connecting to " + Launch.portAddress + ":" + std::to_string(Launch.port));
     auto line = platform::ConnectLine(Launch.portAddress, Launch.port, failure);
     if (!line) PortFailure(failure);
     Opened(std::move(line));
@@ -139,10 +141,11 @@ void OpenDroppedLine() {
 void OpenLine() {
     // The interrupt line of a base-address port (IrqText) needs no setting:
     // the host's serial driver knows its devices' interrupts.
-    platform::Trace(Launch.port != 0      ? "line kind: a loopback connection, for --port was given"
-                    : DropLine.door32     ? "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS"
-                    : Session.UseFossil   ? "line kind: standard input and output, for the FOSSIL word was given"
-                                          : "line kind: a serial port, for neither FOSSIL, --port nor DOOR32.SYS was given");
+    platform::Trace(Launch.port != 0  ? "line kind: a loopback connection, for --port was given"
+                    : DropLine.door32 ? "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS"
+                    : Session.UseFossil
+                        ? "line kind: standard input and output, for the FOSSIL word was given"
+                        : "line kind: a serial port, for neither FOSSIL, --port nor DOOR32.SYS was given");
     if (Launch.port != 0) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
     else if (Session.UseFossil) OpenFossil();

@@ -46,7 +46,8 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [WORD]... [OPTION]...\n"
+    return "Usage: " + program +
+           " [WORD]... [OPTION]...\n"
            "The Skarnvolden Card Game, a door for bulletin board systems.  It runs in\n"
            "its game directory; a board starts it for a caller with the drop file.\n"
            "\n"

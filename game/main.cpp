@@ -1,13 +1,13 @@
 // skarnvld: the door.  Started by the board for a caller, or by the sysop
 // with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
 // every layer: it hands the sysop tools to the framework and runs the game.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "door/config.h"
 #include "door/options.h"
@@ -53,15 +53,16 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
         return nullptr;
     }
     const bool serial = platform::IsSerialDevice(tty);
-    const bool callersLine =
-        serial || platform::IsControllingTerminal(STDIN_FILENO) || platform::IsControllingTerminal(STDOUT_FILENO);
+    const bool callersLine = serial || platform::IsControllingTerminal(STDIN_FILENO) ||
+                             platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates
-    platform::Trace(serial        ? "console: none (the controlling terminal is a serial port: the caller's)"
-                    : callersLine ? "console: none (the controlling terminal is standard input or output: the caller's line)"
-                    : terminal    ? "console: the controlling terminal"
-                                  : "console: none (the controlling terminal has no usable TERM)");
+    platform::Trace(serial ? "console: none (the controlling terminal is a serial port: the caller's)"
+                    : callersLine
+                        ? "console: none (the controlling terminal is standard input or output: the caller's line)"
+                    : terminal ? "console: the controlling terminal"
+                               : "console: none (the controlling terminal has no usable TERM)");
     return terminal;
 }
 
@@ -70,8 +71,7 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
 // show what the board handed over.  A trace that cannot be written leaves
 // the session untraced; failure says why.
 void StartTracing(const std::vector<std::string>& arguments, const std::string& tail, std::string& failure) {
-    const std::string file =
-        !Launch.traceFile.empty() ? Launch.traceFile : platform::GetEnvironment("SKARNVLD_TRACE");
+    const std::string file = !Launch.traceFile.empty() ? Launch.traceFile : platform::GetEnvironment("SKARNVLD_TRACE");
     if (file.empty()) return;
     const std::vector<std::string> facts = platform::LaunchFacts();
     if (!platform::StartTrace(file, failure)) return;
@@ -79,11 +79,11 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
     std::string words;
     for (const auto& argument : arguments) words += " \"" + argument + "\"";
     platform::Trace("arguments:" + (words.empty() ? std::string(" none") : words));
-    platform::Trace("command tail \"" + tail + "\"; options: port " +
-                    (Launch.port ? Launch.portAddress + ":" + std::to_string(Launch.port) : std::string("none")) +
-                    ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
-                    ", utf8 " + (Launch.utf8 ? "on" : "off") +
-                    (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
+    platform::Trace(
+        "command tail \"" + tail + "\"; options: port " +
+        (Launch.port ? Launch.portAddress + ":" + std::to_string(Launch.port) : std::string("none")) + ", drop file " +
+        (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) + ", utf8 " +
+        (Launch.utf8 ? "on" : "off") + (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
     for (const auto& fact : facts) platform::Trace(fact);
 }
 
@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
     if (Launch.help || Launch.version) {
         const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
         const std::string program = invoked.substr(invoked.find_last_of('/') + 1);
-        const std::string text = Launch.help ? UsageText(program)
-                                             : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
+        const std::string text = Launch.help
+                                     ? UsageText(program)
+                                     : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }

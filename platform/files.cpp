@@ -265,8 +265,8 @@ void Lock(int fd, Share share, const std::string& host) {
     const bool got = WaitForLock(fd, op, lockWait);
     const int err = errno;
     if (Tracing())
-        Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") + std::to_string(MonotonicNow() - start) +
-              " s");
+        Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") +
+              std::to_string(MonotonicNow() - start) + " s");
     if (got) return;
     if (err == EWOULDBLOCK) lastLockWait = MonotonicNow() - start;
     Fail(err, host);

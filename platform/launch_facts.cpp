@@ -50,7 +50,8 @@ std::string Address(const sockaddr_storage& address, socklen_t length) {
     }
     if (address.ss_family == AF_UNIX) {
         const auto& un = reinterpret_cast<const sockaddr_un&>(address);
-        const size_t pathLength = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+        const size_t pathLength = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path)
+                                                                           : 0;
         const std::string path(un.sun_path, strnlen(un.sun_path, pathLength));
         return path.empty() ? "unnamed" : path;
     }
@@ -75,8 +76,7 @@ std::string DescribeSocket(int fd) {
     socklen_t peerLength = sizeof peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
         text += ", peer " + Address(peer, peerLength);
-    else
-        text += std::string(", no peer (") + std::strerror(errno) + ")";
+    else text += std::string(", no peer (") + std::strerror(errno) + ")";
     return text;
 }
 
@@ -105,8 +105,8 @@ std::string Baud(speed_t code) {
     static const struct {
         speed_t code;
         const char* baud;
-    } speeds[] = {{B0, "0 (hung up)"}, {B300, "300"},     {B1200, "1200"},   {B2400, "2400"},
-                  {B4800, "4800"},     {B9600, "9600"},   {B19200, "19200"}, {B38400, "38400"},
+    } speeds[] = {{B0, "0 (hung up)"}, {B300, "300"},       {B1200, "1200"},    {B2400, "2400"},
+                  {B4800, "4800"},     {B9600, "9600"},     {B19200, "19200"},  {B38400, "38400"},
                   {B57600, "57600"},   {B115200, "115200"}, {B230400, "230400"}};
     for (const auto& s : speeds)
         if (s.code == code) return s.baud;
@@ -118,7 +118,7 @@ std::string Baud(speed_t code) {
 std::string DescribeDescriptor(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return "closed";
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return AccessMode(flags) + ", " + std::strerror(errno);
     std::string text = AccessMode(flags) + (flags & O_NONBLOCK ? " non-blocking " : " ");
     termios t;
@@ -177,7 +177,7 @@ std::vector<std::string> LaunchFacts() {
     }
     char here[4096];
     facts.push_back(::getcwd(here, sizeof here) ? "current directory: " + std::string(here)
-                                                 : std::string("current directory: ") + std::strerror(errno));
+                                                : std::string("current directory: ") + std::strerror(errno));
     const char* term = std::getenv("TERM");
     facts.push_back(term ? "TERM=" + std::string(term) : "TERM is not set");
     return facts;

@@ -405,7 +405,8 @@ private:
             received_.append(buf, static_cast<size_t>(n));
             TraceBytes("in", std::string_view(buf, static_cast<size_t>(n)));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            if (Tracing()) Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(errno));
+            if (Tracing())
+                Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(errno));
             EndInput();
         }
     }

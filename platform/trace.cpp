@@ -46,7 +46,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 void WriteRecord(const std::string& record) {
     if (written + record.size() > kTraceMostBytes) {
-        const std::string last = Stamp() + " [" + std::to_string(::getpid()) + "] the trace is full; nothing more is traced\n";
+        const std::string last = Stamp() + " [" + std::to_string(::getpid()) +
+                                 "] the trace is full; nothing more is traced\n";
         [[maybe_unused]] const ssize_t ignored = ::write(trace_detail::fd, last.data(), last.size());
         StopTrace();
         return;
@@ -70,16 +71,15 @@ void WriteRecord(const std::string& record) {
 bool StartTrace(const std::string& path, std::string& failure) {
     StopTrace();
     // O_NONBLOCK: a FIFO planted under the name must not hang the open.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
-                    0600);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         failure = "cannot open the trace " + path + ": " +
-                  (errno == ELOOP    ? std::string("it is a symbolic link")
-                   : errno == ENXIO  ? std::string("not a regular file")  // a FIFO nobody reads
-                                     : std::strerror(errno));
+                  (errno == ELOOP   ? std::string("it is a symbolic link")
+                   : errno == ENXIO ? std::string("not a regular file")  // a FIFO nobody reads
+                                    : std::strerror(errno));
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         failure = "cannot open the trace " + path + ": not a regular file";
         ::close(fd);

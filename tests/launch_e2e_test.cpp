@@ -152,9 +152,9 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
         EXPECT_NE(traced.find(w.kind), std::string::npos) << traced;
         EXPECT_NE(traced.find(w.line), std::string::npos) << traced;
     }
-    for (const char* record : {"] descriptor 0: ", "] descriptor 2: write-only pipe", "] controlling terminal: ", "] TERM=xterm",
-                               "] drop file ", "caller \"Eric Bloodaxe\"", "] in 1 byte: 20 | |", "] out ",
-                               "] the session ends: Carrier Dropped", "] the door ends, exit status 0"})
+    for (const char* record : {"] descriptor 0: ", "] descriptor 2: write-only pipe", "] controlling terminal: ",
+                               "] TERM=xterm", "] drop file ", "caller \"Eric Bloodaxe\"", "] in 1 byte: 20 | |",
+                               "] out ", "] the session ends: Carrier Dropped", "] the door ends, exit status 0"})
         EXPECT_NE(traced.find(record), std::string::npos) << record << "\n" << traced;
 }
 

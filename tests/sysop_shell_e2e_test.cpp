@@ -69,8 +69,7 @@ TEST_F(SysopShell, SeesTheHelpTheVersionAndWhyTheDoorDidNotStart) {
         {door + " --version", Seen::ThroughAPipe, Directory::Ready, "skarnvld (The Skarnvolden Card Game) 4.1\n"},
         // No drop file: the configuration's C:\BBS\DOOR.SYS is not in the
         // game directory's reach.
-        {door + " --dropfile=missing/DOOR.SYS", Seen::OnTheTerminal, Directory::Ready,
-         " START-UP FAILURE on "},
+        {door + " --dropfile=missing/DOOR.SYS", Seen::OnTheTerminal, Directory::Ready, " START-UP FAILURE on "},
         {door + " -h", Seen::OnTheTerminal, Directory::Ready, "unknown option -h"},
         // The sysop's own session draws its message; the line comes below it.
         {door + " LOCAL", Seen::OnTheTerminal, Directory::ShortConfiguration,

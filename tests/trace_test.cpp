@@ -49,7 +49,7 @@ TEST(Trace, OpenedOnlyWhereItIsSafe) {
         platform::StopTrace();
         EXPECT_EQ(dir.ReadFile("victim"), "kept\n");
         if (!c.opens) continue;
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         if (c.planted == Planted::Nothing) {
             EXPECT_EQ(st.st_mode & 0777, 0600u);
