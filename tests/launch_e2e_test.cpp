@@ -145,7 +145,7 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::PtyCooked, {}, "DOOR.SYS", "is none of the serial ports 1 to 4"},
         {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
         {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
-        {Way::Pipes, {"--telnet"}, "", "unknown option --telnet"},
+        {Way::Pipes, {"--nodes=2"}, "", "unknown option --nodes=2"},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},

@@ -1,11 +1,19 @@
 // The board's options beside the command words, and the loopback-only port.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "door/options.h"
 #include "platform/connect.h"
+#include "tests/fakes.h"
+#include "tests/loopback.h"
 
 namespace {
 
@@ -17,6 +25,9 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         const char* dropFile;
         bool utf8;
         bool fails;
+        int node = 0;
+        const char* portPath = "";
+        bool telnet = false;
     } cases[] = {
         {{"FOSSIL", "--port=2323"}, "FOSSIL", 2323, "", false, false},
         {{"--dropfile=/bbs/SETUP/EDIT/door32.sys", "ALIAS"}, "ALIAS", 0, "/bbs/SETUP/EDIT/door32.sys", false, false},
@@ -25,6 +36,15 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         {{"--port=LOCAL"}, "", 0, "", false, true},
         {{"--verbose", "FOSSIL"}, "FOSSIL", 0, "", false, true},
         {{"--dropfile="}, "", 0, "", false, true},
+        {{"--node=7", "FOSSIL"}, "FOSSIL", 0, "", false, false, 7},
+        {{"--node=65535"}, "", 0, "", false, false, 65535},
+        {{"--node=0"}, "", 0, "", false, true},
+        {{"--node=65536"}, "", 0, "", false, true},
+        {{"--node=%#"}, "", 0, "", false, true},  // a board that did not fill in its argument
+        {{"--port=/run/wwiv/node3.sock"}, "", 0, "", false, false, 0, "/run/wwiv/node3.sock"},
+        {{"--port=run/node3.sock"}, "", 0, "", false, true},
+        {{"--port=2323", "--telnet"}, "", 2323, "", false, false, 0, "", true},
+        {{"--telnet"}, "", 0, "", false, true, 0, "", true},
     };
     for (const auto& c : cases) {
         std::string failure;
@@ -32,6 +52,9 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         EXPECT_EQ(Launch.port, c.port);
         EXPECT_EQ(Launch.dropFile, c.dropFile);
         EXPECT_EQ(Launch.utf8, c.utf8);
+        EXPECT_EQ(Launch.node, c.node);
+        EXPECT_EQ(Launch.portPath, c.portPath);
+        EXPECT_EQ(Launch.telnet, c.telnet);
         EXPECT_EQ(!failure.empty(), c.fails) << failure;
     }
 }
@@ -68,8 +91,65 @@ TEST(LaunchOptions, OnlyALoopbackPortIsAccepted) {
 TEST(LaunchOptions, ARefusedConnectionSaysSo) {
     std::string failure;
     // Port 1 on loopback: nobody listens there on a test machine.
-    EXPECT_EQ(platform::ConnectLine("127.0.0.1", 1, failure), nullptr);
+    EXPECT_EQ(platform::ConnectLine("127.0.0.1", 1, false, failure), nullptr);
     EXPECT_EQ(failure, "cannot connect to 127.0.0.1:1: Connection refused");
+}
+
+// A Unix socket listening in the scratch folder: the descriptor, or -1.
+int UnixListener(const std::string& path, int backlog) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, backlog) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// A bridge that never accepts: once its queue is full the next connection
+// gets no answer, and the door gives up at its bound with the reason.
+TEST(LaunchOptions, AFullQueueEndsTheConnectAtTheBound) {
+    GameDirectory dir;
+    int port = 0;
+    const int tcp = LoopbackListener(port);
+    const std::string path = dir.Path() + "/bridge.sock";
+    const int unix = UnixListener(path, 0);
+    ASSERT_GE(tcp, 0);
+    ASSERT_GE(unix, 0);
+    struct Case {
+        bool unix;
+        const char* reason;
+    } cases[] = {{false, "no answer within 0 seconds"}, {true, "no answer within 0 seconds (its queue is full)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unix ? "unix" : "tcp");
+        std::vector<std::unique_ptr<platform::Line>> queued;
+        std::string failure;
+        for (int i = 0; i < 8 && failure.empty(); ++i) {
+            auto line = c.unix ? platform::ConnectUnixLine(path, false, failure, 0.3)
+                               : platform::ConnectLine("127.0.0.1", port, false, failure, 0.3);
+            if (line) queued.push_back(std::move(line));
+        }
+        EXPECT_FALSE(queued.empty()) << "the first connection is queued";
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    }
+    close(tcp);
+    close(unix);
+}
+
+TEST(LaunchOptions, AUnixPathThatIsNoSocketSaysWhat) {
+    GameDirectory dir;
+    dir.WriteFile("plain", "x");
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {{dir.Path() + "/plain", ": not a socket"},
+                 {dir.Path() + "/missing", ": No such file or directory"},
+                 {"/" + std::string(120, 'x'), "absolute path of at most 107 characters"}};
+    for (const auto& c : cases) {
+        std::string failure;
+        EXPECT_EQ(platform::ConnectUnixLine(c.path, false, failure), nullptr);
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    }
 }
 
 }  // namespace
