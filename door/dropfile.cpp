@@ -155,7 +155,8 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
         case DropFormat::Door32:
             TakeDoor32Line(line);
             c.name = NameOrAlias(line, 6, 7);
-            Allow(NumericValue(line(9)));
+            // WWIV writes the time left in seconds, where the format has minutes.
+            Allow(NumericValue(line(9)) / (UpperCase(TrimBlanks(line(4))).rfind("WWIV", 0) == 0 ? 60 : 1));
             // Every emulation above plain ASCII draws ANSI colour; RIP is
             // announced as DOOR.SYS's RIP is.
             c.colour = NumericValue(line(10)) >= 1 && NumericValue(line(10)) <= 4;

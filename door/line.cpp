@@ -132,8 +132,8 @@ void SettleLocalDoor32() {
     auto& host = platform::Host();
     if (!DropLine.door32 || DropLine.commType != 0 || host.keyboard) return;
     const int fd = DropLine.handle;
-    if (host.line || platform::StandardStreamsAreLine()) {
-        // The board's pty or pipes: line 1's 0 stands for no serial port.
+    if (host.line || Launch.port != 0 || !Launch.portPath.empty() || platform::StandardStreamsAreLine()) {
+        // The board's bridge, pty or pipes: line 1's 0 stands for no serial port.
     } else if (fd >= 0 && platform::IsSocketDescriptor(fd)) {
         DropLine.commType = 2;
     } else {

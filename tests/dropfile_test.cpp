@@ -188,6 +188,10 @@ TEST_F(DropFileTest, Door32NamesTheLineAndTheNode) {
         EXPECT_EQ(Session.NodeText, c.nodeText);
         EXPECT_EQ(Session.SecondsAllowed, 30 * 60 - 5);
     }
+    // WWIV says the seconds left where the others say minutes.
+    ResetSession();
+    Read("DOOR32.SYS", "DOOR32.SYS", "0\n7\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n1800\n1\n2\n");
+    EXPECT_EQ(Session.SecondsAllowed, 30 * 60 - 5);
     // A node the environment already gave is kept.
     ResetSession();
     Session.NodeText = "2";

@@ -1,6 +1,7 @@
 // The board's options beside the command words, and the loopback-only port.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -131,6 +132,57 @@ TEST(LaunchOptions, AFullQueueEndsTheConnectAtTheBound) {
         }
         EXPECT_FALSE(queued.empty()) << "the first connection is queued";
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    }
+    close(tcp);
+    close(unix);
+}
+
+// The board's bridge is raw unless --telnet says otherwise: a 0xFF goes out
+// once and a key after a caller's 0xFF is read, on a TCP port and a Unix
+// socket alike.
+TEST(LaunchOptions, APortIsRawUnlessToldTelnet) {
+    GameDirectory dir;
+    int port = 0;
+    const int tcp = LoopbackListener(port);
+    const std::string path = dir.Path() + "/bridge.sock";
+    const int unix = UnixListener(path, 1);
+    ASSERT_GE(tcp, 0);
+    ASSERT_GE(unix, 0);
+    struct Case {
+        bool unix, telnet;
+        std::string wire;  // what the bridge receives for "\xff" sent
+        std::string keys;  // what the door reads of "\xff1"
+    } cases[] = {{false, false, "\xff", "\xff" "1"},
+                 {true, false, "\xff", "\xff" "1"},
+                 {false, true, "\xff\xff", ""}};  // telnet: IAC '1' is a command, no key
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unix ? "unix" : "tcp") + (c.telnet ? " telnet" : " raw"));
+        std::string failure;
+        auto line = c.unix ? platform::ConnectUnixLine(path, c.telnet, failure)
+                           : platform::ConnectLine("127.0.0.1", port, c.telnet, failure);
+        ASSERT_TRUE(line) << failure;
+        const int bridge = accept4(c.unix ? unix : tcp, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(bridge, 0);
+        line->Transmit("\xff");
+        std::string wire;
+        char buffer[256];
+        pollfd p{bridge, POLLIN, 0};
+        for (ssize_t n; wire.size() < c.wire.size() && poll(&p, 1, 1000) == 1 &&
+                        (n = read(bridge, buffer, sizeof buffer)) > 0;)
+            wire.append(buffer, static_cast<size_t>(n));
+        // Telnet opens with its own negotiation; what matters is the doubling.
+        if (c.telnet) EXPECT_NE(wire.find(c.wire), std::string::npos);
+        else EXPECT_EQ(wire, c.wire);
+        ASSERT_EQ(write(bridge, "\xff" "1", 2), 2);
+        close(bridge);  // the keys stay readable on the door's side
+        std::string keys;
+        for (int i = 0; i < 200 && !line->CarrierLost(); ++i) {
+            while (line->CharsWaiting()) keys += static_cast<char>(line->ReadChar());
+            usleep(1000);
+        }
+        while (line->CharsWaiting()) keys += static_cast<char>(line->ReadChar());
+        EXPECT_EQ(keys, c.keys);
+        line->Close();
     }
     close(tcp);
     close(unix);
