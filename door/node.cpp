@@ -25,5 +25,9 @@ void ChooseNodeNumber(bool dropFileRead) {
         return;
     }
     if (!dropFileRead) return;
-    Session.NodeNumber = DropFileNode > 0 ? DropFileNode : FolderNodeNumber(Session.DropFilePath);
+    // A single-node game is node 1 whatever its folder is called; only a
+    // board of several nodes keeps each node's drop file in a folder of its own.
+    Session.NodeNumber = DropFileNode > 0  ? DropFileNode
+                         : Session.MultiNode ? FolderNodeNumber(Session.DropFilePath)
+                                             : 0;
 }

@@ -1,7 +1,7 @@
 // The node's number, which the sysop's monitor names a node by.  Boards say
 // it in different ways, taken in this order: the board's --node=N, the drop
-// file's own node line, a number in the name of the drop file's folder
-// (".../node7/DOOR.SYS"), and only then none.
+// file's own node line, on a board of several nodes a number in the name of
+// the drop file's folder (".../node7/DOOR.SYS"), and only then none.
 #pragma once
 
 #include <string>

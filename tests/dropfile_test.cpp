@@ -212,6 +212,7 @@ TEST_F(DropFileTest, TheNodeNumberComesFromTheBoardTheFileOrTheFolder) {
         std::map<int, std::string> lines;
         const char* folder;  // under the scratch folder
         int node;
+        bool multiNode = true;
     };
     std::string failure;
     const Case cases[] = {
@@ -225,10 +226,13 @@ TEST_F(DropFileTest, TheNodeNumberComesFromTheBoardTheFileOrTheFolder) {
         {"", "DORINFOA.DEF", {{4, "COM1"}, {5, "19200 BAUD,N,8,1"}, {7, "A"}, {8, "B"}}, "node7", 7},
         {"", "CHAIN.TXT", {{3, "A"}, {20, "KB"}}, "sbbs3node2", 2},
         {"", "CALLINFO.BBS", {{1, "A"}}, "2", 2},
+        {"", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}}, "node5", 0, false},  // one node: node 1 by any folder
+        {"", "DOOR.SYS", {{1, "COM1:"}, {4, "4"}, {10, "A"}}, "node5", 4, false},
     };
     for (const auto& c : cases) {
         ResetSession();
         Session.BaseName = "SKARNVLD";
+        Session.MultiNode = c.multiNode;
         TakeOptions(*c.option ? std::vector<std::string>{std::string("--node=") + c.option}
                               : std::vector<std::string>{},
                     failure);

@@ -40,6 +40,16 @@ bool WellFormedUtf8(const std::string& bytes) {
     return true;
 }
 
+// The caller's way from the opening screen to the card table.
+void PlayToTheCardTable(Board& board) {
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("press S to skip"));
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
+    ASSERT_TRUE(board.Type("1"));
+    ASSERT_TRUE(board.WaitFor("Next Card"));
+}
+
 class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
 protected:
     void SetUp() override {
@@ -74,12 +84,7 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     ASSERT_TRUE(board.Launch(dir_.Path(), Words())) << board.Failure();
     ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << board.Errors() << board.Bytes();
     EXPECT_EQ(board.Row(23).find("* Press Any Key to continue *"), 25u) << board.Row(23);
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("press S to skip"));
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
-    ASSERT_TRUE(board.Type("1"));
-    ASSERT_TRUE(board.WaitFor("Next Card"));
+    ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
     ASSERT_TRUE(board.Type("h"));
     ASSERT_TRUE(board.WaitFor("Next Card"));
 
@@ -226,12 +231,7 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
         // The board writes DOOR32.SYS with the caller's socket once it has one.
         ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, door32, dir.Path() + "/door32.sys")) << board.Failure();
         ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
-        ASSERT_TRUE(board.Type(" "));
-        ASSERT_TRUE(board.WaitFor("press S to skip"));
-        ASSERT_TRUE(board.Type(" "));
-        ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
-        ASSERT_TRUE(board.Type("1"));
-        ASSERT_TRUE(board.WaitFor("Next Card"));
+        ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
         for (const char* bytes : LibraryBytes)
             EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
         const bool endedByItself = board.HangUpAndKill(0.1);
