@@ -8,8 +8,8 @@ int FolderNodeNumber(const std::string& path) {
     const size_t end = path.find_last_of("/\\");
     if (end == std::string::npos || end == 0) return 0;
     const size_t start = path.find_last_of("/\\", end - 1);
-    const std::string folder = path.substr(start == std::string::npos ? 0 : start + 1,
-                                           end - (start == std::string::npos ? 0 : start + 1));
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::string folder = path.substr(from, end - from);
     const size_t last = folder.find_last_of("0123456789");
     if (last == std::string::npos) return 0;
     size_t first = last;

@@ -34,12 +34,12 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
     Launch = LaunchOptions();
     std::string tail;
     bool first = true;
+    // The first option that cannot be taken is the one reported.
     auto fail = [&failure](const std::string& why) {
         if (failure.empty()) failure = why;
     };
-    std::string why;
     for (const auto& argument : arguments) {
-        why.clear();
+        std::string why;
         if (!StartsWith(argument, "--")) {
             if (!first) tail += ' ';
             tail += argument;

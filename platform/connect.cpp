@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/serial.h"
@@ -52,16 +53,18 @@ int Connect(const sockaddr_storage& to, socklen_t size, double seconds, const st
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<long long>(0, left.count()));
     };
-    const std::string late = "no answer within " + std::to_string(static_cast<int>(seconds + 0.5)) + " seconds";
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g", seconds);
+    const std::string late = std::string("no answer within ") + bound + " seconds";
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), size) == 0) break;
-        if (errno == EINTR) continue;
         if (errno == EAGAIN && to.ss_family == AF_UNIX) {
             if (msLeft() == 0) return fail(late + " (its queue is full)", fd);
             ::poll(nullptr, 0, std::min(50, msLeft()));
             continue;
         }
-        if (errno != EINPROGRESS) return fail(std::strerror(errno), fd);
+        // Interrupted, the attempt goes on as one in progress does.
+        if (errno != EINPROGRESS && errno != EINTR) return fail(std::strerror(errno), fd);
         pollfd p{fd, POLLOUT, 0};
         int ready;
         while ((ready = ::poll(&p, 1, msLeft())) < 0 && errno == EINTR) {

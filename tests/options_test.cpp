@@ -120,7 +120,7 @@ TEST(LaunchOptions, AFullQueueEndsTheConnectAtTheBound) {
     struct Case {
         bool unix;
         const char* reason;
-    } cases[] = {{false, "no answer within 0 seconds"}, {true, "no answer within 0 seconds (its queue is full)"}};
+    } cases[] = {{false, "no answer within 0.3 seconds"}, {true, "no answer within 0.3 seconds (its queue is full)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unix ? "unix" : "tcp");
         std::vector<std::unique_ptr<platform::Line>> queued;
