@@ -238,6 +238,10 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
         std::printf("[ wwiv ] %s: %s\n", c.words, endedByItself ? "ended before the kill" : "killed");
         EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
         EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "");
+        // Where WWIV let the door live to the end, the session is logged.
+        if (endedByItself) {
+            EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
+        }
     }
 }
 
