@@ -107,16 +107,33 @@ int UnixListener(const std::string& path, int backlog) {
     return -1;
 }
 
+// A board's two kinds of bridge, listening in the scratch folder: a loopback
+// TCP port and a Unix socket, neither accepting until a test does.
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tcp = LoopbackListener(port);
+        unix = UnixListener(path, 0);
+        ASSERT_GE(tcp, 0);
+        ASSERT_GE(unix, 0);
+    }
+    void TearDown() override {
+        close(tcp);
+        close(unix);
+    }
+    std::unique_ptr<platform::Line> Connect(bool toUnix, bool telnet, std::string& failure,
+                                            double seconds = platform::ConnectSeconds) {
+        return toUnix ? platform::ConnectUnixLine(path, telnet, failure, seconds)
+                      : platform::ConnectLine("127.0.0.1", port, telnet, failure, seconds);
+    }
+    GameDirectory dir;
+    const std::string path = dir.Path() + "/bridge.sock";
+    int port = 0, tcp = -1, unix = -1;
+};
+
 // A bridge that never accepts: once its queue is full the next connection
 // gets no answer, and the door gives up at its bound with the reason.
-TEST(LaunchOptions, AFullQueueEndsTheConnectAtTheBound) {
-    GameDirectory dir;
-    int port = 0;
-    const int tcp = LoopbackListener(port);
-    const std::string path = dir.Path() + "/bridge.sock";
-    const int unix = UnixListener(path, 0);
-    ASSERT_GE(tcp, 0);
-    ASSERT_GE(unix, 0);
+TEST_F(BridgeTest, AFullQueueEndsTheConnectAtTheBound) {
     struct Case {
         bool unix;
         const char* reason;
@@ -125,29 +142,17 @@ TEST(LaunchOptions, AFullQueueEndsTheConnectAtTheBound) {
         SCOPED_TRACE(c.unix ? "unix" : "tcp");
         std::vector<std::unique_ptr<platform::Line>> queued;
         std::string failure;
-        for (int i = 0; i < 8 && failure.empty(); ++i) {
-            auto line = c.unix ? platform::ConnectUnixLine(path, false, failure, 0.3)
-                               : platform::ConnectLine("127.0.0.1", port, false, failure, 0.3);
-            if (line) queued.push_back(std::move(line));
-        }
+        for (int i = 0; i < 8 && failure.empty(); ++i)
+            if (auto line = Connect(c.unix, false, failure, 0.3)) queued.push_back(std::move(line));
         EXPECT_FALSE(queued.empty()) << "the first connection is queued";
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
     }
-    close(tcp);
-    close(unix);
 }
 
 // The board's bridge is raw unless --telnet says otherwise: a 0xFF goes out
 // once and a key after a caller's 0xFF is read, on a TCP port and a Unix
 // socket alike.
-TEST(LaunchOptions, APortIsRawUnlessToldTelnet) {
-    GameDirectory dir;
-    int port = 0;
-    const int tcp = LoopbackListener(port);
-    const std::string path = dir.Path() + "/bridge.sock";
-    const int unix = UnixListener(path, 1);
-    ASSERT_GE(tcp, 0);
-    ASSERT_GE(unix, 0);
+TEST_F(BridgeTest, APortIsRawUnlessToldTelnet) {
     struct Case {
         bool unix, telnet;
         std::string wire;  // what the bridge receives for "\xff" sent
@@ -158,8 +163,7 @@ TEST(LaunchOptions, APortIsRawUnlessToldTelnet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.unix ? "unix" : "tcp") + (c.telnet ? " telnet" : " raw"));
         std::string failure;
-        auto line = c.unix ? platform::ConnectUnixLine(path, c.telnet, failure)
-                           : platform::ConnectLine("127.0.0.1", port, c.telnet, failure);
+        auto line = Connect(c.unix, c.telnet, failure);
         ASSERT_TRUE(line) << failure;
         const int bridge = accept4(c.unix ? unix : tcp, nullptr, nullptr, SOCK_CLOEXEC);
         ASSERT_GE(bridge, 0);
@@ -167,7 +171,7 @@ TEST(LaunchOptions, APortIsRawUnlessToldTelnet) {
         std::string wire;
         char buffer[256];
         pollfd p{bridge, POLLIN, 0};
-        for (ssize_t n; wire.size() < c.wire.size() && poll(&p, 1, 1000) == 1 &&
+        for (ssize_t n; wire.find(c.wire) == std::string::npos && poll(&p, 1, 1000) == 1 &&
                         (n = read(bridge, buffer, sizeof buffer)) > 0;)
             wire.append(buffer, static_cast<size_t>(n));
         // Telnet opens with its own negotiation; what matters is the doubling.
@@ -184,8 +188,6 @@ TEST(LaunchOptions, APortIsRawUnlessToldTelnet) {
         EXPECT_EQ(keys, c.keys);
         line->Close();
     }
-    close(tcp);
-    close(unix);
 }
 
 TEST(LaunchOptions, AUnixPathThatIsNoSocketSaysWhat) {
