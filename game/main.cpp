@@ -79,11 +79,14 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
     std::string words;
     for (const auto& argument : arguments) words += " \"" + argument + "\"";
     platform::Trace("arguments:" + (words.empty() ? std::string(" none") : words));
-    platform::Trace(
-        "command tail \"" + tail + "\"; options: port " +
-        (Launch.port ? Launch.portAddress + ":" + std::to_string(Launch.port) : std::string("none")) + ", drop file " +
-        (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) + ", utf8 " +
-        (Launch.utf8 ? "on" : "off") + (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
+    const std::string port = Launch.port     ? Launch.portAddress + ":" + std::to_string(Launch.port)
+                             : !Launch.portPath.empty() ? Launch.portPath
+                                                        : std::string("none");
+    platform::Trace("command tail \"" + tail + "\"; options: port " + port + (Launch.telnet ? " (telnet)" : "") +
+                    ", node " + (Launch.node ? std::to_string(Launch.node) : std::string("not given")) +
+                    ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
+                    ", utf8 " + (Launch.utf8 ? "on" : "off") +
+                    (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
     for (const auto& fact : facts) platform::Trace(fact);
 }
 
