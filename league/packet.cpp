@@ -32,8 +32,8 @@ public:
         return line;
     }
     // The words of the next line, which must start with the keyword.
-    std::vector<std::string_view> Words(const char* keyword, size_t count) {
-        std::string_view line = Next(keyword);
+    std::vector<std::string_view> Words(const char* keyword, size_t count) { return Split(Next(keyword), keyword, count); }
+    std::vector<std::string_view> Split(std::string_view line, const char* keyword, size_t count) {
         std::vector<std::string_view> words;
         size_t at = 0;
         while (true) {
@@ -180,8 +180,7 @@ ReadPacket ParsePacket(std::string_view bytes) {
     if (p.kind == PacketKind::Table) {
         std::string_view line = lines.Next("champion");
         if (line != "champion none") {
-            Lines champion(std::string(line) + "\n");
-            auto w = champion.Words("champion", 3);
+            auto w = lines.Split(line, "champion", 3);
             p.hasChampion = true;
             p.championScore = Number<Money>(lines, w[0], -MaxScore, MaxScore, "score");
             p.championName = Name(lines, w[1], MaxCallerName, "name");
