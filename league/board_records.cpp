@@ -61,17 +61,19 @@ BoardStandings ReadBoardStandings(int64_t now) {
     standings.entries.reserve(count);
     std::unordered_set<std::string> seen;
     seen.reserve(count);
+    namespace at = playerlayout;
     for (size_t i = 0; i < count; ++i) {
-        PlayerRecord player =
-            DecodePlayerRecord(std::string_view(players).substr(i * playerlayout::Size, playerlayout::Size));
+        // Straight from the record's bytes: a board may have many callers.
+        std::string_view record = std::string_view(players).substr(i * at::Size, at::Size);
         LeagueEntry entry;
-        entry.name = StoredName(player.Name);
+        entry.name = StoredName(std::string(record.substr(at::Name, at::NameWidth)));
         // A nameless record is no caller; a second record of one name is
         // never the one the door finds.
         if (entry.name.empty() || !seen.insert(NameKey(entry.name)).second) continue;
-        entry.score = player.MonthlyScore;
-        entry.days = static_cast<int16_t>(player.DaysPlayed < 0 ? 0 : player.DaysPlayed > 31 ? 31 : player.DaysPlayed);
-        entry.lastDay = DayOf(player.LastPlayed);
+        entry.score = layout::GetInt64(record, at::MonthlyScore);
+        int16_t days = layout::GetInt16(record, at::DaysPlayed);
+        entry.days = static_cast<int16_t>(days < 0 ? 0 : days > 31 ? 31 : days);
+        entry.lastDay = DayOf(std::string(record.substr(at::LastPlayed, at::DateWidth)));
         standings.entries.push_back(std::move(entry));
     }
     return standings;

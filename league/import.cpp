@@ -109,7 +109,9 @@ std::optional<ReadPacket> ReadKept(const std::string& path, std::string& bytes) 
 }
 
 // Accepts, refuses and counts every league packet in inbound, handing the
-// accepted ones to `take` (which stores them before they leave inbound).
+// accepted ones to `take`, which moves each out of inbound to where it is
+// kept (a rename where both are on one file system: nothing is copied and
+// nothing is ever in neither place).
 template <class Judge, class Take>
 int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now, std::ostream& out, PacketKind expected,
                 const std::function<const PublicKey*(const FtnAddress&)>& keyOf, Judge judge, Take take) {
@@ -125,12 +127,12 @@ int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now,
             ++counts[refusal->kind];
             continue;
         }
-        take(*c.read, c.bytes);
-        platform::RemovePath(league.inbound + "/" + entry.name);
         out << "Took " << AddressText(c.read->packet.from) << "'s " << MonthText(c.read->packet.month) << " ("
             << c.read->packet.entries.size() << " callers, serial " << c.read->packet.serial << ")\n";
+        take(*c.read, league.inbound + "/" + entry.name);
         ++taken;
     }
+    if (taken) platform::SyncFiles(state.folder);
     AddCounts(state, counts);
     return taken;
 }
@@ -143,12 +145,21 @@ std::optional<Refusal> NotNewer(uint64_t serial, uint64_t kept, const char* what
     return std::nullopt;
 }
 
-std::vector<BoardPacket> MonthPackets(const LeagueFile& league, const LeagueState& state, Month month) {
+// The packets taken in this run, already read: the stored copies need not
+// be read again.
+using Fresh = std::map<std::pair<int, std::string>, BoardPacket>;
+
+std::vector<BoardPacket> MonthPackets(const LeagueFile& league, const LeagueState& state, Month month, Fresh& fresh) {
     // The hub first, then the members as the league file lists them.
     std::vector<FtnAddress> order = {league.address};
     for (const LeagueMember& m : league.members) order.push_back(m.address);
     std::vector<BoardPacket> boards;
     for (const FtnAddress& from : order) {
+        auto taken = fresh.find({month.index, AddressWord(from)});
+        if (taken != fresh.end()) {
+            boards.push_back(std::move(taken->second));
+            continue;
+        }
         std::string bytes;
         auto read = ReadKept(state.PacketPath(month, from), bytes);
         if (!read) continue;
@@ -176,14 +187,18 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
             return NotNewer(p.serial, kept->packet.serial, "packet");
         return std::nullopt;
     };
-    auto take = [&](const ReadPacket& read, const std::string& bytes) {
-        platform::MakeFolders(state.MonthFolder(read.packet.month), 0700);
-        platform::ReplaceFile(state.PacketPath(read.packet.month, read.packet.from), bytes);
+    Fresh fresh;
+    auto take = [&](ReadPacket& read, const std::string& inbound) {
+        Packet& p = read.packet;
+        platform::MakeFolders(state.MonthFolder(p.month), 0700);
+        platform::MovePath(inbound, state.PacketPath(p.month, p.from));
+        fresh[{p.month.index, AddressWord(p.from)}] = {p.from, p.boards[0].name, std::move(p.entries)};
     };
     SortInbound(league, state, now, out, PacketKind::Standings, keyOf, judge, take);
     DropMonthsBefore(state, Month{current.index - 1});
 
-    Packet table = MergeTable(MonthPackets(league, state, current), MonthPackets(league, state, Month{current.index - 1}));
+    Packet table = MergeTable(MonthPackets(league, state, current, fresh),
+                              MonthPackets(league, state, Month{current.index - 1}, fresh));
     table.leagueId = league.leagueId;
     table.leagueName = league.leagueName;
     table.from = league.address;
@@ -197,15 +212,15 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     }
     table.serial = NextSerial(state, now);
     table.made = now;
-    const std::string bytes = EncodePacket(table, key.secret);
-    platform::ReplaceFile(state.TablePath(), bytes);
+    platform::ReplaceFile(state.TablePath(), EncodePacket(table, key.secret));
     for (const LeagueMember& m : league.members) {
         const std::string stream = league.leagueId + "-" + AddressWord(m.address) + "-t";
         const std::string path = state.OutFolder() + "/" + stream + std::to_string(table.serial) + ".skl";
         // One file, a name for each member: the mailer deletes each name as it is sent.
         if (!platform::PathExists(path)) platform::LinkPath(state.TablePath(), path);
-        AttachFile(league, m.address, path, state.OutFolder(), stream);
+        AttachFile(league, m.address, path, state.OutFolder(), stream, platform::Durable::AtSync);
     }
+    if (!league.members.empty()) platform::SyncFiles(league.outbound);
     WriteLeagueBulletins(league, table);
     out << "Sent the table of " << MonthText(current) << " (" << table.entries.size() << " callers of "
         << table.boards.size() << " boards, serial " << table.serial << ") to " << league.members.size()
@@ -230,7 +245,7 @@ int ImportAtMember(const LeagueFile& league, const LeagueState& state, int64_t n
         }
         return std::nullopt;
     };
-    auto take = [&](const ReadPacket&, const std::string& bytes) { platform::ReplaceFile(state.TablePath(), bytes); };
+    auto take = [&](ReadPacket&, const std::string& inbound) { platform::MovePath(inbound, state.TablePath()); };
     SortInbound(league, state, now, out, PacketKind::Table, keyOf, judge, take);
     std::string bytes;
     if (auto kept = ReadKept(state.TablePath(), bytes)) WriteLeagueBulletins(league, kept->packet);

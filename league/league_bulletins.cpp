@@ -1,5 +1,6 @@
 #include "league/league_bulletins.h"
 
+#include <functional>
 #include <vector>
 
 #include "door/config.h"
@@ -62,10 +63,11 @@ Line ChampionLine(const Packet& table) {
             {"1;31", " of "},     {"1;36", board},                   {"1;31", " with "}, {"1;36", score}};
 }
 
-std::vector<Line> Card(const std::string& leagueName, const Packet& table) {
+// The lines above the callers, from the title to the rule under the heading.
+std::vector<Line> Heading(const Packet& table) {
     const std::string title = "- The Skarnvolden Card Game League -";
-    const std::string heading = Shown(leagueName) + ", " + MonthWords(table.month);
-    std::vector<Line> lines = {
+    const std::string heading = Shown(table.leagueName) + ", " + MonthWords(table.month);
+    return {
         {{"1;37", Blanks(CentredColumn(static_cast<int>(title.size()))) + title}},
         {{"0;35", Repeat(223, 79)}},
         {{"", Blanks(CentredColumn(static_cast<int>(heading.size())))}, {"1;33", heading}},
@@ -76,44 +78,60 @@ std::vector<Line> Card(const std::string& leagueName, const Packet& table) {
         {{"0;36", Fit("  ##         Name", 69) + "Score"}},
         {{"0;35", Repeat(205, 79)}},
     };
-    const size_t rankWidth = std::max<size_t>(2, std::to_string(table.entries.size()).size());
-    std::vector<std::string> boards;
-    for (const LeagueBoard& b : table.boards) boards.push_back(Fit(Shown(b.name), 26));
-    size_t rank = 0;
-    for (const LeagueEntry& e : table.entries) {
-        std::string score = ScoreText(e.score);
-        lines.push_back({{"1;37", " " + Right(std::to_string(++rank), rankWidth) + ". "},
-                         {"1;36", Fit(Shown(e.name), 21)},
-                         {"0;32", "  " + boards[e.board]},
-                         {"1;37", Right(score, 20)}});
-    }
-    lines.push_back({{"0;35", Repeat(223, 79)}});
-    return lines;
 }
 
-std::string Render(const Line& line, bool ansi) {
-    std::string out;
+void Append(std::string& out, const Line& line, bool ansi) {
     for (const Piece& piece : line) {
         if (ansi && *piece.colour) out += Esc + "[" + piece.colour + "m";
         out += piece.text;
     }
-    return out + "\r\n";
+    out += "\r\n";
+}
+
+// One bulletin, handed to `write` a piece at a time: a table may hold
+// hundreds of thousands of callers.
+void Render(const Packet& table, bool ansi, const std::function<void(std::string_view)>& write) {
+    std::string out = ansi ? Esc + "[2J\r\n" : "\f\r\n";
+    constexpr size_t Piece = 1 << 16;
+    for (const Line& line : Heading(table)) Append(out, line, ansi);
+    const size_t rankWidth = std::max<size_t>(2, std::to_string(table.entries.size()).size());
+    std::vector<std::string> boards;
+    for (const LeagueBoard& b : table.boards) boards.push_back(Fit(Shown(b.name), 26));
+    auto colour = [&](const char* sequence) {
+        if (ansi) out.append(Esc).append("[").append(sequence).append("m");
+    };
+    size_t rank = 0;
+    for (const LeagueEntry& e : table.entries) {
+        colour("1;37");
+        out.append(" ").append(Right(std::to_string(++rank), rankWidth)).append(". ");
+        colour("1;36");
+        out.append(Fit(Shown(e.name), 21));
+        colour("0;32");
+        out.append("  ").append(boards[e.board]);
+        colour("1;37");
+        out.append(Right(ScoreText(e.score), 20)).append("\r\n");
+        if (out.size() >= Piece) {
+            write(out);
+            out.clear();
+        }
+    }
+    Append(out, {{"0;35", Repeat(223, 79)}}, ansi);
+    if (ansi) out += Esc + "[0m\r\n";
+    write(out);
+}
+
+std::string Rendered(const Packet& table, bool ansi) {
+    std::string out;
+    Render(table, ansi, [&](std::string_view piece) { out.append(piece); });
+    return out;
 }
 
 }  // namespace
 
-LeagueBulletins MakeLeagueBulletins(const Packet& table) {
-    LeagueBulletins b{Esc + "[2J\r\n", "\f\r\n"};
-    for (const Line& line : Card(table.leagueName, table)) {
-        b.ansi += Render(line, true);
-        b.plain += Render(line, false);
-    }
-    b.ansi += Esc + "[0m\r\n";
-    return b;
-}
+LeagueBulletins MakeLeagueBulletins(const Packet& table) { return {Rendered(table, true), Rendered(table, false)}; }
 
 void WriteLeagueBulletins(const LeagueFile& league, const Packet& table) {
-    LeagueBulletins b = MakeLeagueBulletins(table);
-    platform::ReplaceFile(league.ansiBulletin, b.ansi);
-    platform::ReplaceFile(league.asciiBulletin, b.plain);
+    for (bool ansi : {true, false})
+        platform::ReplaceFileFrom(ansi ? league.ansiBulletin : league.asciiBulletin,
+                                  [&](const auto& write) { Render(table, ansi, write); });
 }

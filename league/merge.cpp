@@ -3,22 +3,24 @@
 #include <algorithm>
 #include <numeric>
 
-std::vector<LeagueEntry> RankEntries(const std::vector<BoardPacket>& boards) {
+std::vector<LeagueEntry> RankEntries(std::vector<BoardPacket>& boards) {
     std::vector<LeagueEntry> entries;
     size_t total = 0;
     for (const BoardPacket& b : boards) total += b.entries.size();
     entries.reserve(total);
-    for (size_t i = 0; i < boards.size(); ++i)
-        for (const LeagueEntry& e : boards[i].entries) {
-            entries.push_back(e);
+    for (size_t i = 0; i < boards.size(); ++i) {
+        for (LeagueEntry& e : boards[i].entries) {
+            entries.push_back(std::move(e));
             entries.back().board = static_cast<uint32_t>(i);
         }
+        boards[i].entries = {};
+    }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LeagueEntry& a, const LeagueEntry& b) { return a.score > b.score; });
     return entries;
 }
 
-Packet MergeTable(const std::vector<BoardPacket>& month, const std::vector<BoardPacket>& monthBefore) {
+Packet MergeTable(std::vector<BoardPacket> month, const std::vector<BoardPacket>& monthBefore) {
     Packet table;
     table.kind = PacketKind::Table;
     for (const BoardPacket& b : month) table.boards.push_back({b.from, b.boardName});

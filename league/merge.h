@@ -15,11 +15,12 @@ struct BoardPacket {
 
 // The ranking: highest score first; equal scores in the order of the boards
 // as given, then in each board's own order.
-std::vector<LeagueEntry> RankEntries(const std::vector<BoardPacket>& boards);
+// (The boards' entries are moved into it.)
+std::vector<LeagueEntry> RankEntries(std::vector<BoardPacket>& boards);
 
 // The table for `month` from the boards' packets of it (in the hub's order
 // of members) and those of the month before, whose first is its champion.
-Packet MergeTable(const std::vector<BoardPacket>& month, const std::vector<BoardPacket>& monthBefore);
+Packet MergeTable(std::vector<BoardPacket> month, const std::vector<BoardPacket>& monthBefore);
 
 // Whether two tables say the same (their serials and times aside).
 bool SameStandings(const Packet& a, const Packet& b);

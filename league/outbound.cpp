@@ -1,5 +1,6 @@
 #include "league/outbound.h"
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -50,14 +51,20 @@ std::string AttachedPath(const std::string& line) {
 }  // namespace
 
 void AttachFile(const LeagueFile& league, const FtnAddress& to, const std::string& path, const std::string& ours,
-                const std::string& stream) {
+                const std::string& stream, platform::Durable durable) {
     const std::string base = OutboundBase(league.outbound, league.outboundZone, to);
     platform::MakeFolders(OutboundFolder(league.outbound, league.outboundZone, to));
     BusyFlag busy(base + ".bsy");
     const std::string flo = base + ".flo";
     std::vector<std::string> kept, replaced;
-    if (platform::PathExists(flo)) {
-        std::istringstream lines(platform::ReadRegularFile(flo, 1 << 20));
+    std::string list;
+    try {
+        list = platform::ReadRegularFile(flo, 1 << 20);
+    } catch (const platform::FileError& e) {
+        if (e.error != ENOENT) throw;
+    }
+    {
+        std::istringstream lines(list);
         const std::string mine = ours + "/" + stream;
         for (std::string line; std::getline(lines, line);) {
             std::string attached = AttachedPath(line);
@@ -71,7 +78,7 @@ void AttachFile(const LeagueFile& league, const FtnAddress& to, const std::strin
     std::string text;
     for (const std::string& line : kept) text += line + "\n";
     text += "^" + path + "\n";
-    platform::ReplaceFile(flo, text);
+    platform::ReplaceFile(flo, text, 0644, durable);
     for (const std::string& old : replaced)
         if (old != path) platform::RemovePath(old);
 }

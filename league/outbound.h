@@ -6,6 +6,7 @@
 
 #include "league/ftn_address.h"
 #include "league/league_file.h"
+#include "platform/plain_files.h"
 
 // Attaches `path` for `to`, in place of any earlier attach of ours of the
 // same stream (a file in `ours` whose name starts with `stream`) that the
@@ -13,4 +14,4 @@
 // changed under the node's busy flag, so the mailer never reads a half
 // written list nor sends a file while it is replaced.
 void AttachFile(const LeagueFile& league, const FtnAddress& to, const std::string& path, const std::string& ours,
-                const std::string& stream);
+                const std::string& stream, platform::Durable durable = platform::Durable::Now);

@@ -15,6 +15,7 @@ std::string Hex(std::string_view bytes) {
     return HexText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
+
 [[noreturn]] void Refuse(const std::string& reason) { throw PacketRefused{reason}; }
 
 // Walks the packet line by line; every piece must be exactly where the
@@ -136,19 +137,29 @@ std::string EncodePacket(const Packet& p, const SecretKey& key) {
     text += "boards " + std::to_string(p.boards.size()) + "\n";
     for (const LeagueBoard& b : p.boards) text += "b " + AddressText(b.address) + " " + Hex(b.name) + "\n";
     text += "callers " + std::to_string(p.entries.size()) + "\n";
-    char number[64];
+    // Each line made in a buffer of its own and added at once: a table may
+    // hold hundreds of thousands.
+    static const char digits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(160);
+    char number[24];
+    auto put = [&](auto value) {
+        line.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+        line += ' ';
+    };
     for (const LeagueEntry& e : p.entries) {
-        text += "c ";
-        text.append(number, std::to_chars(number, number + sizeof number, e.board).ptr);
-        text += ' ';
-        text.append(number, std::to_chars(number, number + sizeof number, e.score).ptr);
-        text += ' ';
-        text.append(number, std::to_chars(number, number + sizeof number, e.days).ptr);
-        text += ' ';
-        text.append(number, std::to_chars(number, number + sizeof number, e.lastDay).ptr);
-        text += ' ';
-        text += Hex(e.name);
-        text += '\n';
+        line.assign("c ");
+        put(e.board);
+        put(e.score);
+        put(e.days);
+        put(e.lastDay);
+        for (char c : e.name) {
+            auto u = static_cast<unsigned char>(c);
+            line += digits[u >> 4];
+            line += digits[u & 15];
+        }
+        line += '\n';
+        text += line;
     }
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),

@@ -63,7 +63,7 @@ void SyncFolder(const std::string& folder) {
 }
 
 // A complete, durable file at a fresh temporary name beside path.
-std::string WriteTemporary(const std::string& path, std::string_view bytes, mode_t mode) {
+std::string WriteTemporary(const std::string& path, std::string_view bytes, mode_t mode, bool sync = true) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
         std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -73,7 +73,7 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, mode
         Descriptor file(fd);
         try {
             WriteAll(fd, bytes, temp);
-            if (::fsync(fd) != 0) Fail("cannot write", temp);
+            if (sync && ::fsync(fd) != 0) Fail("cannot write", temp);
             if (file.Close() != 0) Fail("cannot write", temp);
         } catch (...) {
             ::unlink(temp.c_str());
@@ -96,15 +96,9 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
     if (::fstat(fd, &st) != 0) Fail("cannot read", path);
     if (!S_ISREG(st.st_mode)) Fail("not a regular file:", path, EINVAL);
     if (static_cast<uint64_t>(st.st_size) > maxBytes) Fail("too large:", path, EFBIG);
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
     size_t have = 0;
-    // Read one byte past what was there, so a file growing past the bound is seen.
-    while (true) {
-        if (have == bytes.size()) {
-            if (bytes.size() > maxBytes) Fail("too large:", path, EFBIG);
-            bytes.resize(bytes.size() + 4096);
-        }
+    while (have < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail("cannot read", path);
@@ -112,18 +106,54 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
         have += static_cast<size_t>(n);
     }
     bytes.resize(have);
-    if (bytes.size() > maxBytes) Fail("too large:", path, EFBIG);
+    // A file that grew meanwhile is read on, within the bound.
+    char more[4096];
+    while (true) {
+        ssize_t n = ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("cannot read", path);
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) Fail("too large:", path, EFBIG);
+        bytes.append(more, static_cast<size_t>(n));
+    }
     return bytes;
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
-    std::string temp = WriteTemporary(path, bytes, mode);
+void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, Durable durable) {
+    std::string temp = WriteTemporary(path, bytes, mode, durable == Durable::Now);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
         Fail("cannot replace", path, error);
     }
+    if (durable == Durable::Now) SyncFolder(FolderOf(path));
+}
+
+void ReplaceFileFrom(const std::string& path, const std::function<void(const std::function<void(std::string_view)>&)>& make,
+                     mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) Fail("cannot create", temp);
+    Descriptor file(fd);
+    try {
+        make([&](std::string_view piece) { WriteAll(fd, piece, temp); });
+        if (::fsync(fd) != 0 || file.Close() != 0) Fail("cannot write", temp);
+        if (::rename(temp.c_str(), path.c_str()) != 0) Fail("cannot replace", path);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
     SyncFolder(FolderOf(path));
+}
+
+void SyncFiles(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("cannot open", path);
+    int result = ::syncfs(fd);
+    int error = errno;
+    ::close(fd);
+    if (result != 0) Fail("cannot write", path, error);
 }
 
 void CreateNewFile(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -139,7 +169,8 @@ void CreateNewFile(const std::string& path, std::string_view bytes, mode_t mode)
 }
 
 void MakeFolders(const std::string& path, mode_t mode) {
-    if (path.empty()) return;
+    struct stat there;
+    if (path.empty() || (::stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode))) return;
     for (size_t at = 1;; ++at) {
         at = path.find('/', at);
         std::string part = path.substr(0, at);
@@ -185,10 +216,7 @@ void RemovePath(const std::string& path) {
 }
 
 void MovePath(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) {
-        SyncFolder(FolderOf(to));
-        return;
-    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
     if (errno != EXDEV) Fail("cannot move " + from + " to", to);
     ReplaceFile(to, ReadRegularFile(from, SIZE_MAX), 0644);
     RemovePath(from);

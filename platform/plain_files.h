@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,8 +25,19 @@ struct FileError : std::runtime_error {
 // component is not followed; a larger file is FileError with EFBIG.
 std::string ReadRegularFile(const std::string& path, size_t maxBytes);
 
+// When the new contents reach the disk: before ReplaceFile returns, or at
+// the next SyncFiles of that file system (many files made durable by one
+// call; until then a crash may leave the old file, never half of the new).
+enum class Durable { Now, AtSync };
+
 // Replaces (or creates) path with bytes, mode applied to a new file.
-void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode = 0644, Durable durable = Durable::Now);
+// As ReplaceFile, for contents made piece by piece: `make` is handed a
+// function that writes a piece, so a large file is never whole in memory.
+void ReplaceFileFrom(const std::string& path, const std::function<void(const std::function<void(std::string_view)>&)>& make,
+                     mode_t mode = 0644);
+// Makes everything written on the file system that holds path durable.
+void SyncFiles(const std::string& path);
 
 // Creates path with bytes, failing (EEXIST) when it is there already.
 void CreateNewFile(const std::string& path, std::string_view bytes, mode_t mode);
@@ -46,7 +58,8 @@ std::vector<FolderEntry> ListFolder(const std::string& path);
 bool PathExists(const std::string& path);
 // Removes a file; one already gone is no error.
 void RemovePath(const std::string& path);
-// Renames within a file system; across file systems copies and removes.
+// Renames within a file system (durable at the next SyncFiles); across file
+// systems copies (durably) and removes.
 void MovePath(const std::string& from, const std::string& to);
 // A second name for a file (both on one file system).
 void LinkPath(const std::string& from, const std::string& to);
