@@ -98,16 +98,6 @@ std::optional<Refusal> Check(const LeagueFile& league, Candidate& c, const platf
     return std::nullopt;
 }
 
-std::optional<ReadPacket> ReadKept(const std::string& path, std::string& bytes) {
-    if (!platform::PathExists(path)) return std::nullopt;
-    bytes = platform::ReadRegularFile(path, MaxPacketBytes);
-    try {
-        return ParsePacket(bytes);
-    } catch (const PacketRefused&) {
-        return std::nullopt;  // only this program writes it; a bad one is replaced
-    }
-}
-
 // Accepts, refuses and counts every league packet in inbound, handing the
 // accepted ones to `take`, which moves each out of inbound to where it is
 // kept (a rename where both are on one file system: nothing is copied and
@@ -161,7 +151,7 @@ std::vector<BoardPacket> MonthPackets(const LeagueFile& league, const LeagueStat
             continue;
         }
         std::string bytes;
-        auto read = ReadKept(state.PacketPath(month, from), bytes);
+        auto read = ReadKeptPacket(state.PacketPath(month, from), bytes);
         if (!read) continue;
         boards.push_back({from, read->packet.boards[0].name, std::move(read->packet.entries)});
     }
@@ -183,7 +173,7 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
         if (p.month > current && !ahead)
             return Refusal{"future month", "for " + MonthText(p.month) + ", which has not begun at the hub (" + MonthText(current) + ")"};
         std::string bytes;
-        if (auto kept = ReadKept(state.PacketPath(p.month, p.from), bytes))
+        if (auto kept = ReadKeptPacket(state.PacketPath(p.month, p.from), bytes))
             return NotNewer(p.serial, kept->packet.serial, "packet");
         return std::nullopt;
     };
@@ -204,7 +194,7 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     table.from = league.address;
     table.month = current;
     std::string keptBytes;
-    auto kept = ReadKept(state.TablePath(), keptBytes);
+    auto kept = ReadKeptPacket(state.TablePath(), keptBytes);
     if (kept && SameStandings(kept->packet, table)) {
         out << "The table of " << MonthText(current) << " is unchanged.\n";
         WriteLeagueBulletins(league, kept->packet);
@@ -237,7 +227,7 @@ int ImportAtMember(const LeagueFile& league, const LeagueState& state, int64_t n
         if (p.month.index > current.index + 1)
             return Refusal{"future month", "a table of " + MonthText(p.month) + ", which has not begun here"};
         std::string bytes;
-        if (auto kept = ReadKept(state.TablePath(), bytes)) {
+        if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) {
             if (p.month < kept->packet.month)
                 return Refusal{"replay", "a table of " + MonthText(p.month) + ", older than the one it has (" +
                                              MonthText(kept->packet.month) + ")"};
@@ -248,7 +238,7 @@ int ImportAtMember(const LeagueFile& league, const LeagueState& state, int64_t n
     auto take = [&](ReadPacket&, const std::string& inbound) { platform::MovePath(inbound, state.TablePath()); };
     SortInbound(league, state, now, out, PacketKind::Table, keyOf, judge, take);
     std::string bytes;
-    if (auto kept = ReadKept(state.TablePath(), bytes)) WriteLeagueBulletins(league, kept->packet);
+    if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) WriteLeagueBulletins(league, kept->packet);
     else out << "No table from the hub yet.\n";
     return 0;
 }

@@ -42,6 +42,16 @@ uint64_t NextSerial(const LeagueState& state, int64_t now) {
     return next;
 }
 
+std::optional<ReadPacket> ReadKeptPacket(const std::string& path, std::string& bytes) {
+    if (!platform::PathExists(path)) return std::nullopt;
+    bytes = platform::ReadRegularFile(path, MaxPacketBytes);
+    try {
+        return ParsePacket(bytes);
+    } catch (const PacketRefused&) {
+        return std::nullopt;
+    }
+}
+
 std::map<std::string, uint64_t> ReadCounts(const LeagueState& state) {
     std::map<std::string, uint64_t> counts;
     if (!platform::PathExists(CountsPath(state))) return counts;

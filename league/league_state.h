@@ -12,6 +12,7 @@
 
 #include "league/ftn_address.h"
 #include "league/month.h"
+#include "league/packet.h"
 
 struct LeagueState {
     std::string folder;  // gameDir/SKARNVLD.LGD
@@ -28,6 +29,11 @@ LeagueState OpenState(const std::string& gameDir);
 // seconds, so that a packet is newer than the last even after the clock
 // was set back.
 uint64_t NextSerial(const LeagueState& state, int64_t now);
+
+// A packet this program stored (nothing when it is not there, or is not
+// whole: such a file is replaced by the next one stored).  `bytes` holds
+// what the packet's views point into.
+std::optional<ReadPacket> ReadKeptPacket(const std::string& path, std::string& bytes);
 
 // The counts of refused packets, by kind of reason.
 std::map<std::string, uint64_t> ReadCounts(const LeagueState& state);

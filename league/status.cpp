@@ -16,13 +16,10 @@ std::string Age(int64_t now, int64_t then) {
 }
 
 std::optional<Packet> Kept(const std::string& path) {
-    if (!platform::PathExists(path)) return std::nullopt;
-    std::string bytes = platform::ReadRegularFile(path, MaxPacketBytes);
-    try {
-        return ParsePacket(bytes).packet;
-    } catch (const PacketRefused&) {
-        return std::nullopt;
-    }
+    std::string bytes;
+    auto read = ReadKeptPacket(path, bytes);
+    if (!read) return std::nullopt;
+    return std::move(read->packet);
 }
 
 std::string Describe(const Packet& p, int64_t now) {

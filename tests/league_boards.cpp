@@ -37,11 +37,6 @@ int FreePort() {
     return ntohs(a.sin_port);
 }
 
-std::string Replace(std::string text, const std::string& word, const std::string& value) {
-    for (size_t at; (at = text.find(word)) != std::string::npos;) text.replace(at, word.size(), value);
-    return text;
-}
-
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
@@ -77,6 +72,11 @@ int Reap(pid_t pid, double seconds) {
 }
 
 }  // namespace
+
+std::string ReplaceAll(std::string text, const std::string& word, const std::string& value) {
+    for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += value.size()) text.replace(at, word.size(), value);
+    return text;
+}
 
 LeagueBoards::LeagueBoards(const std::vector<std::string>& names, const std::string& moment) {
     for (size_t i = 0; i < names.size(); ++i) {
@@ -140,7 +140,7 @@ void LeagueBoards::WriteBinkdConf(size_t i, const std::string& rate, size_t to) 
              {"@BOARD@", b.name}, {"@ADDRESS@", b.address}, {"@HUB@", boards_[0].address}, {"@MAIL@", b.mail},
              {"@ZONE@", "1"}, {"@SYSOP@", "The Sysop"}, {"@LOCATION@", "Loopback"}, {"@LISTEN@", "127.0.0.1"},
              {"@PORT@", std::to_string(b.port)}, {"@NODES@\n", nodes}})
-        conf = Replace(conf, word, value);
+        conf = ReplaceAll(conf, word, value);
     Write(b.conf, conf);
 }
 

@@ -12,6 +12,9 @@
 
 #include "tests/fakes.h"
 
+// Every `word` in text replaced by value.
+std::string ReplaceAll(std::string text, const std::string& word, const std::string& value);
+
 struct LeagueCaller {
     std::string name;
     long points;

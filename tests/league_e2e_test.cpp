@@ -28,11 +28,6 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-std::string Replace(std::string text, const std::string& word, const std::string& value) {
-    for (size_t at; (at = text.find(word)) != std::string::npos;) text.replace(at, word.size(), value);
-    return text;
-}
-
 std::string Trimmed(const std::string& text) {
     size_t begin = text.find_first_not_of(' ');
     size_t end = text.find_last_not_of(' ');
@@ -318,14 +313,14 @@ TEST_F(LeagueEndToEnd, BadPacketsAreRefusedWithTheirReasons) {
     {
         std::string league = outsiders.Read(outsiders.Board(0).dir + "/SKARNVLD.LGE");
         std::ofstream(outsiders.Board(0).dir + "/SKARNVLD.LGE")
-            << Replace(league, "address = 1:1/1\nhub = 1:1/1\n", "address = 1:1/9\nhub = 1:1/1\nhub key = " +
+            << ReplaceAll(league, "address = 1:1/1\nhub = 1:1/1\n", "address = 1:1/9\nhub = 1:1/1\nhub key = " +
                                                                    std::string(64, 'a') + "\n");
         EXPECT_EQ(outsiders.League(0, "export", December), 0);
         std::string dir = outsiders.Board(0).dir + "/SKARNVLD.LGD/out";
         stranger = outsiders.Read(dir + "/" + outsiders.Files(dir).back());
     }
     auto changed = [](std::string bytes, const std::string& from, const std::string& to) {
-        return Replace(bytes, from, to);
+        return ReplaceAll(bytes, from, to);
     };
     auto oldMonth = [&] {
         boards->WriteRecords(1, "10-01-2026", {{"Astrid", 70000}});
