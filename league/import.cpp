@@ -105,7 +105,6 @@ std::optional<Refusal> Check(const LeagueFile& league, Candidate& c, const platf
 template <class Judge, class Take>
 int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now, std::ostream& out, PacketKind expected,
                 const std::function<const PublicKey*(const FtnAddress&)>& keyOf, Judge judge, Take take) {
-    std::map<std::string, uint64_t> counts;
     int taken = 0;
     for (const platform::FolderEntry& entry : platform::ListFolder(league.inbound)) {
         if (!entry.regular || !IsPacketName(entry.name)) continue;
@@ -114,7 +113,7 @@ int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now,
         if (!refusal) refusal = judge(*c.read);
         if (refusal) {
             Refuse(league, entry.name, *refusal, now, out);
-            ++counts[refusal->kind];
+            AddCounts(state, {{refusal->kind, 1}});
             continue;
         }
         out << "Took " << AddressText(c.read->packet.from) << "'s " << MonthText(c.read->packet.month) << " ("
@@ -123,7 +122,6 @@ int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now,
         ++taken;
     }
     if (taken) platform::SyncFiles(state.folder);
-    AddCounts(state, counts);
     return taken;
 }
 
