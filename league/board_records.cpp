@@ -1,10 +1,11 @@
 #include "league/board_records.h"
 
 #include <cctype>
-#include <unordered_set>
+#include <algorithm>
 
 #include "game/champion_record.h"
 #include "game/player_record.h"
+#include "league/repeats.h"
 #include "platform/files.h"
 
 namespace {
@@ -30,12 +31,6 @@ std::string StoredName(std::string name) {
     return name;
 }
 
-std::string NameKey(const std::string& name) {
-    std::string key;
-    for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 }  // namespace
 
 BoardStandings ReadBoardStandings(int64_t now) {
@@ -58,23 +53,26 @@ BoardStandings ReadBoardStandings(int64_t now) {
     if (auto month = MonthOfStamp(champion.MonthStamp)) standings.month = *month;
 
     const size_t count = players.size() / playerlayout::Size;
-    standings.entries.reserve(count);
-    std::unordered_set<std::string> seen;
-    seen.reserve(count);
     namespace at = playerlayout;
+    std::vector<LeagueEntry>& entries = standings.entries;
+    entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         // Straight from the record's bytes: a board may have many callers.
         std::string_view record = std::string_view(players).substr(i * at::Size, at::Size);
         LeagueEntry entry;
         entry.name = StoredName(std::string(record.substr(at::Name, at::NameWidth)));
-        // A nameless record is no caller; a second record of one name is
-        // never the one the door finds.
-        if (entry.name.empty() || !seen.insert(NameKey(entry.name)).second) continue;
+        if (entry.name.empty()) continue;  // a nameless record is no caller
         entry.score = layout::GetInt64(record, at::MonthlyScore);
         int16_t days = layout::GetInt16(record, at::DaysPlayed);
         entry.days = static_cast<int16_t>(days < 0 ? 0 : days > 31 ? 31 : days);
         entry.lastDay = DayOf(std::string(record.substr(at::LastPlayed, at::DateWidth)));
-        standings.entries.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    // A second record of one name is never the one the door finds.
+    std::vector<bool> repeated = LaterRepeats(entries.size(), [&](size_t i) { return MatchKey(entries[i].name); });
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!repeated[i]) entries[kept++] = std::move(entries[i]);
+    entries.resize(kept);
     return standings;
 }

@@ -15,9 +15,17 @@ std::vector<LeagueEntry> RankEntries(std::vector<BoardPacket>& boards) {
         }
         boards[i].entries = {};
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const LeagueEntry& a, const LeagueEntry& b) { return a.score > b.score; });
-    return entries;
+    // The order is found on (score, place) pairs, then the entries are put
+    // in it: far less to move than the entries themselves.
+    std::vector<std::pair<Money, uint32_t>> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = {entries[i].score, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;  // equal scores keep their order
+    });
+    std::vector<LeagueEntry> ranked;
+    ranked.reserve(entries.size());
+    for (const auto& [score, at] : order) ranked.push_back(std::move(entries[at]));
+    return ranked;
 }
 
 Packet MergeTable(std::vector<BoardPacket> month, const std::vector<BoardPacket>& monthBefore) {

@@ -2,10 +2,12 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
-#include <unordered_set>
+
+#include "league/repeats.h"
 
 namespace {
 
@@ -109,12 +111,6 @@ bool LeagueIdFits(std::string_view id) {
     return true;
 }
 
-std::string UpperKey(uint32_t board, const std::string& name) {
-    std::string key = std::to_string(board) + " ";
-    for (char c : name) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 constexpr Money MaxScore = std::numeric_limits<Money>::max();
 
 }  // namespace
@@ -213,8 +209,6 @@ ReadPacket ParsePacket(std::string_view bytes) {
     // packet can hold is refused before anything is reserved for it.
     if (callers > bytes.size() / 14) lines.Fail("more callers than the packet holds");
     p.entries.reserve(callers);
-    std::unordered_set<std::string> names;
-    names.reserve(callers);
     for (size_t i = 0; i < callers; ++i) {
         auto w = lines.Words("c", 5);
         LeagueEntry e;
@@ -225,9 +219,14 @@ ReadPacket ParsePacket(std::string_view bytes) {
         e.name = Name(lines, w[4], MaxCallerName, "name");
         if (p.kind == PacketKind::Table && !p.entries.empty() && p.entries.back().score < e.score)
             lines.Fail("a table out of rank order");
-        if (!names.insert(UpperKey(e.board, e.name)).second) lines.Fail("a caller listed twice");
         p.entries.push_back(std::move(e));
     }
+    const auto& entries = p.entries;
+    std::vector<bool> repeated = LaterRepeats(entries.size(), [&](size_t i) {
+        return std::to_string(entries[i].board) + " " + MatchKey(entries[i].name);
+    });
+    for (size_t i = 0; i < repeated.size(); ++i)
+        if (repeated[i]) Refuse("caller " + std::to_string(i + 1) + " is listed twice");
     read.signedPart = bytes.substr(0, lines.Offset(bytes));
     auto sig = lines.Words("sig", 1)[0];
     std::string signature = HexBytes(lines, sig, SignatureBytes, "signature");
