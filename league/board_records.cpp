@@ -71,8 +71,11 @@ BoardStandings ReadBoardStandings(int64_t now) {
     // A second record of one name is never the one the door finds.
     std::vector<bool> repeated = LaterRepeats(entries.size(), [&](size_t i) { return MatchKey(entries[i].name); });
     size_t kept = 0;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (!repeated[i]) entries[kept++] = std::move(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (repeated[i]) continue;
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
     entries.resize(kept);
     return standings;
 }

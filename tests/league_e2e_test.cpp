@@ -115,9 +115,11 @@ protected:
 };
 
 TEST_F(LeagueEndToEnd, ThreeBoardsOverBinkdShowOneTable) {
-    // A caller called Astrid on two boards is two callers; a name full of
-    // terminal controls and code-page letters comes from a hostile board.
-    boards->WriteRecords(0, DecemberStamp, {{"Astrid", 900}, {"Bjorn Ironside", 300}, {"Kari", 1200}});
+    // A caller called Astrid on two boards is two callers, but a second
+    // record of one name on one board is none (the door never finds it); a
+    // name full of terminal controls and code-page letters comes from a
+    // hostile board.
+    boards->WriteRecords(0, DecemberStamp, {{"Astrid", 900}, {"Bjorn Ironside", 300}, {"Kari", 1200}, {"ASTRID", 5}});
     boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}, {"\x1b[2JEvil\x07\x7f\x9a", 50}});
     boards->WriteRecords(2, DecemberStamp, {{"Sigrid the Haughty And Very Long", 2500}, {"Ulf", 0}, {"Leif", 100000}});
     RoundTrip(December);
