@@ -166,7 +166,10 @@ void LeagueBoards::WriteRecords(size_t board, const std::string& stamp, const st
 
 int LeagueBoards::League(size_t board, const std::string& command, const std::string& moment, std::string* output) {
     const std::string log = root_.Path() + "/league.out";
-    std::string line = "cd " + Quote(boards_[board].dir) + " && TZ=UTC timeout 120 faketime " + Quote(moment) + " " +
+    // The moment comes from a preloaded library, which a sanitized program
+    // must be told to accept.
+    std::string sanitizer = "verify_asan_link_order=0:" + std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
+    std::string line = "cd " + Quote(boards_[board].dir) + " && ASAN_OPTIONS=" + Quote(sanitizer) + " TZ=UTC timeout 120 faketime " + Quote(moment) + " " +
                        Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " + Quote(log) + " 2>&1";
     int status = std::system(line.c_str());
     if (output) *output = Read(log);
