@@ -1,5 +1,7 @@
 #include "league/league_bulletins.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -29,6 +31,17 @@ std::string Shown(const std::string& name) {
         if (u < 32 || u == 127) c = '?';
     }
     return shown;
+}
+
+// Shown shows a name byte for byte: the same, one byte at a time, for the
+// many rows of a table.
+char ShownByte(char c) {
+    static const std::array<char, 256> shown = [] {
+        std::array<char, 256> table{};
+        for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = Shown(std::string(1, static_cast<char>(b)))[0];
+        return table;
+    }();
+    return shown[static_cast<unsigned char>(c)];
 }
 
 std::string Fit(const std::string& text, size_t width) {
@@ -105,7 +118,9 @@ void Render(const Packet& table, bool ansi, const std::function<void(std::string
         colour("1;37");
         out.append(" ").append(Right(std::to_string(++rank), rankWidth)).append(". ");
         colour("1;36");
-        out.append(Fit(Shown(e.name), 21));
+        const size_t shown = std::min<size_t>(e.name.size(), 21);
+        for (size_t i = 0; i < shown; ++i) out += ShownByte(e.name[i]);
+        out.append(21 - shown, ' ');
         colour("0;32");
         out.append("  ").append(boards[e.board]);
         colour("1;37");

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -34,22 +35,26 @@ public:
         ++number_;
         return line;
     }
-    // The words of the next line, which must start with the keyword.
-    std::vector<std::string_view> Words(const char* keyword, size_t count) { return Split(Next(keyword), keyword, count); }
-    std::vector<std::string_view> Split(std::string_view line, const char* keyword, size_t count) {
-        std::vector<std::string_view> words;
-        size_t at = 0;
-        while (true) {
-            size_t space = line.find(' ', at);
-            words.push_back(line.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at));
-            if (space == std::string_view::npos) break;
-            at = space + 1;
+    // The words of the next line after its keyword, which it must start
+    // with; no line has more than five.
+    struct Words {
+        std::array<std::string_view, 5> word;
+        std::string_view operator[](size_t i) const { return word[i]; }
+    };
+    Words Take(const char* keyword, size_t count) { return Split(Next(keyword), keyword, count); }
+    Words Split(std::string_view line, const char* keyword, size_t count) {
+        Words words;
+        size_t end = line.find(' ');
+        if (line.substr(0, end) != keyword) Fail(std::string("\"") + keyword + "\" expected");
+        size_t n = 0;
+        while (end != std::string_view::npos) {
+            size_t at = end + 1;
+            end = line.find(' ', at);
+            if (n == count) Fail(std::string("the \"") + keyword + "\" line has the wrong number of words");
+            words.word[n] = line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+            if (words.word[n++].empty()) Fail("an empty word");
         }
-        if (words[0] != keyword) Fail(std::string("\"") + keyword + "\" expected");
-        if (words.size() != count + 1) Fail(std::string("the \"") + keyword + "\" line has the wrong number of words");
-        for (auto w : words)
-            if (w.empty()) Fail("an empty word");
-        words.erase(words.begin());
+        if (n != count) Fail(std::string("the \"") + keyword + "\" line has the wrong number of words");
         return words;
     }
     [[noreturn]] void Fail(const std::string& why) const { Refuse("line " + std::to_string(number_) + ": " + why); }
@@ -171,19 +176,19 @@ ReadPacket ParsePacket(std::string_view bytes) {
     Packet& p = read.packet;
     Lines lines(bytes);
     if (lines.Next("first") != Magic) lines.Fail("not a league packet of this version");
-    auto kind = lines.Words("kind", 1)[0];
+    auto kind = lines.Take("kind", 1)[0];
     if (kind == "standings") p.kind = PacketKind::Standings;
     else if (kind == "table") p.kind = PacketKind::Table;
     else lines.Fail("an unknown kind");
-    p.leagueId = std::string(lines.Words("league", 1)[0]);
+    p.leagueId = std::string(lines.Take("league", 1)[0]);
     if (!LeagueIdFits(p.leagueId)) lines.Fail("a bad league id");
-    p.leagueName = Name(lines, lines.Words("name", 1)[0], MaxLeagueName, "league name");
-    p.from = Address(lines, lines.Words("from", 1)[0]);
-    auto month = ParseMonthText(lines.Words("month", 1)[0]);
+    p.leagueName = Name(lines, lines.Take("name", 1)[0], MaxLeagueName, "league name");
+    p.from = Address(lines, lines.Take("from", 1)[0]);
+    auto month = ParseMonthText(lines.Take("month", 1)[0]);
     if (!month) lines.Fail("a bad month");
     p.month = *month;
-    p.serial = Number<uint64_t>(lines, lines.Words("serial", 1)[0], 1, uint64_t{1} << 62, "serial");
-    p.made = Number<int64_t>(lines, lines.Words("made", 1)[0], 0, int64_t{1} << 40, "time");
+    p.serial = Number<uint64_t>(lines, lines.Take("serial", 1)[0], 1, uint64_t{1} << 62, "serial");
+    p.made = Number<int64_t>(lines, lines.Take("made", 1)[0], 0, int64_t{1} << 40, "time");
     if (p.kind == PacketKind::Table) {
         std::string_view line = lines.Next("champion");
         if (line != "champion none") {
@@ -194,23 +199,23 @@ ReadPacket ParsePacket(std::string_view bytes) {
             p.championBoard = Name(lines, w[2], MaxBoardName, "board name");
         }
     }
-    size_t boards = Number<size_t>(lines, lines.Words("boards", 1)[0], 1, MaxBoards, "count of boards");
+    size_t boards = Number<size_t>(lines, lines.Take("boards", 1)[0], 1, MaxBoards, "count of boards");
     if (p.kind == PacketKind::Standings && boards != 1) lines.Fail("standings come from one board");
     for (size_t i = 0; i < boards; ++i) {
-        auto w = lines.Words("b", 2);
+        auto w = lines.Take("b", 2);
         LeagueBoard b{Address(lines, w[0]), Name(lines, w[1], MaxBoardName, "board name")};
         for (const LeagueBoard& other : p.boards)
             if (other.address == b.address) lines.Fail("a board listed twice");
         p.boards.push_back(std::move(b));
     }
     if (p.kind == PacketKind::Standings && !(p.boards[0].address == p.from)) lines.Fail("the board is not the sender");
-    size_t callers = Number<size_t>(lines, lines.Words("callers", 1)[0], 0, MaxCallers, "count of callers");
+    size_t callers = Number<size_t>(lines, lines.Take("callers", 1)[0], 0, MaxCallers, "count of callers");
     // Each caller line takes at least 14 bytes: a count larger than the
     // packet can hold is refused before anything is reserved for it.
     if (callers > bytes.size() / 14) lines.Fail("more callers than the packet holds");
     p.entries.reserve(callers);
     for (size_t i = 0; i < callers; ++i) {
-        auto w = lines.Words("c", 5);
+        auto w = lines.Take("c", 5);
         LeagueEntry e;
         e.board = Number<uint32_t>(lines, w[0], 0, static_cast<uint32_t>(boards - 1), "board number");
         e.score = Number<Money>(lines, w[1], -MaxScore, MaxScore, "score");
@@ -228,7 +233,7 @@ ReadPacket ParsePacket(std::string_view bytes) {
     for (size_t i = 0; i < repeated.size(); ++i)
         if (repeated[i]) Refuse("caller " + std::to_string(i + 1) + " is listed twice");
     read.signedPart = bytes.substr(0, lines.Offset(bytes));
-    auto sig = lines.Words("sig", 1)[0];
+    auto sig = lines.Take("sig", 1)[0];
     std::string signature = HexBytes(lines, sig, SignatureBytes, "signature");
     if (signature.size() != SignatureBytes) lines.Fail("a bad signature");
     std::copy(signature.begin(), signature.end(), read.signature.begin());
