@@ -1,0 +1,17 @@
+#include "door/sysopnote.h"
+
+#include "door/session.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+
+void NoteForSysop(const std::string& heading, const std::string& text) {
+    const std::string line =
+        Session.GameTitle + " " + heading + " on " + DateText() + " at " + ClockText(true) + ": " + text;
+    try {
+        auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
+        platform::AppendTextLines(Session.BaseName + ".ERR", {line}, share);
+    } catch (const platform::DosError&) {
+        // The board's log below may still hear of it.
+    }
+    platform::TellBoard(line);
+}
