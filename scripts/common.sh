@@ -11,6 +11,9 @@ PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev telnet g
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.
 CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64)
+# The tests that set the door's wall clock forward and back as it runs
+# (libfaketime preloaded); only the test command asks for them.
+CLOCK_TEST_PACKAGES=(faketime libfaketime)
 
 # Installs PACKAGES and any further packages named as arguments.
 ensure_packages() {
