@@ -48,6 +48,8 @@ double WallTimeOfDay() { return TheClock().Now(); }
 
 double SteadySeconds() { return TheClock().Monotonic(); }
 
+std::string BootName() { return TheClock().BootName(); }
+
 int32_t TimeOfDaySeconds() { return static_cast<int32_t>(std::lrint(TimeOfDay())); }
 
 std::string DateText() { return TheClock().Date(); }

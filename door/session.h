@@ -122,7 +122,9 @@ int32_t TimeOfDaySeconds();
 // stored, and for midnight.
 double WallTimeOfDay();
 std::string DateText();
-// Seconds on the monotonic clock, for lengths of time.
+// Seconds on the monotonic clock, for lengths of time, and the start of the
+// machine they count from (readings compare only within one).
 double SteadySeconds();
+std::string BootName();
 // hh:mm and hh:mm:ss of the wall clock.
 std::string ClockText(bool withSeconds);

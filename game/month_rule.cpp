@@ -11,7 +11,6 @@
 #include "door/session.h"
 #include "door/sysopnote.h"
 #include "platform/files.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -31,11 +30,6 @@ std::string MonthText(const Month& m) {
     int16_t month = static_cast<int16_t>(m.month);
     std::string name = m.month >= 1 && m.month <= 12 ? MonthName(month) : "month " + std::to_string(m.month);
     return m.year > 0 ? name + " " + std::to_string(m.year) : name;
-}
-
-platform::Clock& TheClock() {
-    auto* clock = platform::Host().clock;
-    return clock ? *clock : platform::SystemClock();
 }
 
 // Seconds of the wall clock since 1970 (in UTC arithmetic: only differences count).
@@ -82,8 +76,7 @@ MonthStep StepOf(std::string_view stamp, std::string_view date) {
 }
 
 bool FarMonthHeld(std::string_view stamp, const std::string& date) {
-    platform::Clock& clock = TheClock();
-    const Sighting now{MonthOfDate(date).Index(), WallSeconds(date), clock.Monotonic(), clock.BootName()};
+    const Sighting now{MonthOfDate(date).Index(), WallSeconds(date), SteadySeconds(), BootName()};
     std::optional<Sighting> seen = ReadSighting();
     if (!seen || seen->month != now.month) {
         WriteSighting(now);

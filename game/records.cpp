@@ -202,6 +202,7 @@ void RunUpkeep(RecordFile& file) {
     Champion = champion;
     const MonthStep step = StepOf(champion.MonthStamp, date);
     if (step == MonthStep::Earlier) {
+        ForgetFarMonth();  // a date far ahead must hold without a break
         NoteEarlierDate(champion.MonthStamp, date);
         return;
     }
@@ -267,7 +268,7 @@ void DailyCheck() {
     }
     Champion = *champion;
     const MonthStep step = StepOf(champion->MonthStamp, DateText());
-    if (step == MonthStep::Earlier) {
+    if (step == MonthStep::Earlier && !FarMonthSeen()) {  // nothing to change: no lock taken
         NoteEarlierDate(champion->MonthStamp, DateText());
         return;
     }

@@ -333,6 +333,7 @@ TEST_F(RecordsTest, TheMonthMovesOnlyForwardAndFarOnlyOnceTheDateHeld) {
         int rollsAt;  // the look that changes the month, -1 for none
         int notes;
         const char* noted;  // in the last note: the months it names
+        bool waiting = false;  // a date far ahead is still waiting to hold
     };
     const Case cases[] = {
         {"a boot dated 1970, then corrected", "12-01-2026", {{"01-01-1970", 10}, {"12-24-2026", 3600}}, -1, 1,
@@ -342,7 +343,9 @@ TEST_F(RecordsTest, TheMonthMovesOnlyForwardAndFarOnlyOnceTheDateHeld) {
         {"2038 by mistake, put right the same day", "12-01-2026", {{"01-19-2038", 100}, {"12-20-2026", 7300}}, -1, 1,
          "after the month on file, December 2026: January 2038"},
         {"2038 again weeks later counts afresh", "12-01-2026",
-         {{"01-19-2038", 100}, {"12-24-2026", 200}, {"01-19-2038", 3e6}}, -1, 2, "January 2038"},
+         {{"01-19-2038", 100}, {"12-24-2026", 200}, {"01-19-2038", 3e6}}, -1, 2, "January 2038", true},
+        {"2038, then 1970, then 2038 again counts afresh", "12-01-2026",
+         {{"01-19-2038", 100}, {"01-01-1970", 200}, {"01-19-2038", 3e6}}, -1, 3, "January 2038", true},
         {"months without a call: taken once held a day", "12-01-2026", {{"03-10-2027", 100}, {"03-11-2027", 86500}},
          1, 1, "March 2027"},
         {"the same across a restart of the machine", "12-01-2026",
@@ -375,7 +378,7 @@ TEST_F(RecordsTest, TheMonthMovesOnlyForwardAndFarOnlyOnceTheDateHeld) {
             EXPECT_EQ(got.Reserved, 0x4242) << c.what;
         }
         // Nothing of a far date is kept once a month is taken or the date is back.
-        EXPECT_EQ(dir.Exists("SKARNVLD.MTH"), c.rollsAt < 0 && c.what == cases[3].what) << c.what;
+        EXPECT_EQ(dir.Exists("SKARNVLD.MTH"), c.waiting) << c.what;
         std::vector<std::string> notes;
         std::istringstream err(dir.ReadFile("SKARNVLD.ERR"));
         for (std::string line; std::getline(err, line);)
