@@ -86,7 +86,7 @@ bool FarMonthHeld(std::string_view stamp, const std::string& date) {
     if (held >= kFarMonthHoldSeconds) return true;
     NoteForSysop("NOTE", "the date " + date + " is more than a month after the month on file, " +
                              MonthText(MonthOfDate(stamp)) + ": " + MonthText(MonthOfDate(date)) +
-                             " is taken once the date has held for 24 hours; until then no record is changed");
+                             " is taken once the date has held for 24 hours; until then the month stays");
     return false;
 }
 
@@ -99,5 +99,5 @@ void ForgetFarMonth() {
 void NoteEarlierDate(std::string_view stamp, const std::string& date) {
     NoteForSysop("NOTE", "the date " + date + " is before the month on file, " + MonthText(MonthOfDate(stamp)) +
                              ": " + MonthText(MonthOfDate(date)) +
-                             " is not taken, the month stays and no record is changed");
+                             " is not taken, the month stays and no player or champion is deleted or replaced");
 }

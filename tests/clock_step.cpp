@@ -9,15 +9,17 @@
 
 namespace {
 
+// The library built for the door's own machine (an arm64 door under qemu
+// cannot load the host's).
 const char* Library() {
-    static const char* const candidates[] = {
-        "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-        "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-        "/usr/lib/faketime/libfaketime.so.1",
-    };
-    for (const char* path : candidates)
-        if (::access(path, R_OK) == 0) return path;
-    return nullptr;
+#if defined(__x86_64__)
+    const char* path = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+#elif defined(__aarch64__)
+    const char* path = "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1";
+#else
+    const char* path = "/usr/lib/faketime/libfaketime.so.1";
+#endif
+    return ::access(path, R_OK) == 0 ? path : nullptr;
 }
 
 }  // namespace
