@@ -66,8 +66,6 @@ public:
         now_ = now;
         script_.lastTaken_ = monotonic_;
     }
-    // Time passes: both clocks run on, the date with them.
-    void Pass(double seconds) { Advance(seconds); }
     // Sets the wall clock forward or back (NTP, a sysop's date), the date
     // with it; the monotonic clock does not move.
     void Step(double seconds);
