@@ -26,15 +26,16 @@ protected:
     GameDirectory dir;
 };
 
-// Waits until the door has sent nothing for `quiet` seconds (it is waiting).
-void WaitForQuiet(CallerLine& caller, double quiet) {
+// Waits until the door has sent more than `from` bytes and then nothing for
+// `quiet` seconds (it is waiting).
+void WaitForQuiet(CallerLine& caller, size_t from, double quiet) {
     size_t seen = caller.Seen().size();
     for (double since = MonotonicNow(), end = since + 30; MonotonicNow() < end; usleep(10000)) {
         const size_t now = caller.Seen().size();
         if (now != seen) {
             seen = now;
             since = MonotonicNow();
-        } else if (MonotonicNow() - since >= quiet) {
+        } else if (now > from && MonotonicNow() - since >= quiet) {
             return;
         }
     }
@@ -55,7 +56,7 @@ TEST_F(ClockStepEndToEnd, TheCallerPlaysOnAndAHangUpInAPauseEndsTheNode) {
         clock.Step(c.step);
         const size_t before = caller.Seen().size();
         caller.Type(" ");
-        WaitForQuiet(caller, 0.5);  // the title is shown; its pause has begun
+        WaitForQuiet(caller, before + 100, 0.5);  // the title is shown; its pause has begun
         EXPECT_GT(caller.Seen().size(), before + 100) << c.what << ": the game did not go on";
         EXPECT_EQ(caller.Seen().find("No input in"), std::string::npos) << c.what;
         ASSERT_TRUE(door.Running()) << c.what;
