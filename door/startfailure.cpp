@@ -1,5 +1,11 @@
 #include "door/startfailure.h"
 
 #include "door/sysopnote.h"
+#include "platform/serial.h"
+#include "platform/trace.h"
 
-void NoteStartFailure(const std::string& reason) { NoteForSysop("START-UP FAILURE", reason); }
+void NoteStartFailure(const std::string& reason) {
+    const std::string line = WriteErrorLogNote("START-UP FAILURE", reason);
+    if (platform::Tracing()) platform::Trace("start-up failure: " + reason);
+    platform::SayOnStandardError(line);
+}

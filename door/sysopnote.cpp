@@ -4,14 +4,18 @@
 #include "platform/files.h"
 #include "platform/serial.h"
 
-void NoteForSysop(const std::string& heading, const std::string& text) {
+std::string WriteErrorLogNote(const std::string& heading, const std::string& text) {
     const std::string line =
         Session.GameTitle + " " + heading + " on " + DateText() + " at " + ClockText(true) + ": " + text;
     try {
         auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
         platform::AppendTextLines(Session.BaseName + ".ERR", {line}, share);
     } catch (const platform::DosError&) {
-        // The board's log below may still hear of it.
+        // Standard error may still tell of it.
     }
-    platform::TellBoard(line);
+    return line;
+}
+
+void NoteForSysop(const std::string& heading, const std::string& text) {
+    platform::TellBoard(WriteErrorLogNote(heading, text));
 }

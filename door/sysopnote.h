@@ -6,3 +6,5 @@
 
 // "<title> <heading> on <date> at <time>: <text>".  Never fails itself.
 void NoteForSysop(const std::string& heading, const std::string& text);
+// The same line in BaseName.ERR alone; returns it, for standard error.
+std::string WriteErrorLogNote(const std::string& heading, const std::string& text);
