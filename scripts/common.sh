@@ -12,7 +12,7 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # The tests, the benchmarks, the package check, the fuzz targets (clang).
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" telnet googletest libgtest-dev libbenchmark-dev tmux
                clang libclang-rt-14-dev lintian man-db
-               binkd faketime)
+               binkd faketime libfaketime)
 # The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.
