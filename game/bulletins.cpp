@@ -86,7 +86,10 @@ void WriteBulletins() {
     if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
     // Taken before reading: every save finished by now is in what is read.
     const int64_t readAt = platform::StampNow();
-    ReadChampion();
+    // A session that ends before the daily check (a hang-up at the first
+    // screen of a new game directory) has no standings to publish, and must
+    // not leave an empty champion file behind by looking.
+    if (!ReadChampionIfMade()) return;
     const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
     const std::vector<size_t> ranking = RankPlayers(players);
     const std::vector<Line> card = ScoreCard(players, ranking);
