@@ -190,11 +190,14 @@ void FatalReport(int number) {
     if (Session.SessionPhase != Phase::StartUp)
         for (const std::string& text : lines) platform::TellBoard(text);
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    try {
-        Trapped([&] { platform::AppendTextLines(Session.BaseName + ".ERR", lines, share); });
-    } catch (const platform::DosError& error) {
-        platform::TellBoard(error.cause);
-    }
+    Trapped([&] {
+        try {
+            platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
+        } catch (const platform::DosError& error) {
+            if (error.number == 70) throw;  // another node's moment: the trap waits it out
+            platform::TellBoard(error.cause);
+        }
+    });
     DoorShutdown();
 }
 
