@@ -31,7 +31,8 @@ int CentredColumn(int total) {
 
 ChampionLine MakeChampionLine(std::string_view storedName, Money score, int fixedLength) {
     ChampionLine line;
-    line.name = platform::VisibleText(TrimBlanks(storedName));
+    // Trimmed once shown: a record zero-filled past its end names nobody.
+    line.name = TrimBlanks(platform::VisibleText(storedName));
     // A champion record with no name (a change of month in which nobody had
     // played) holds no champion: shown as a new champion file shows none.
     if (line.name.empty()) line.name = fixedLength == AllTimeFixed ? "Nobody" : "No Champ";

@@ -269,6 +269,8 @@ std::vector<std::string> SocketEntries(const Folder& folder) {
         close(fd);
         return names;
     }
+    // The duplicate shares the folder's read position with every earlier look.
+    rewinddir(dir);
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0 && name[0] != '.')
