@@ -8,6 +8,7 @@
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/node.h"
 #include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -84,6 +85,8 @@ void ReadSetup() {
         int16_t minutes = 99;
         SetTimeLimit(minutes);
         LookAtFolders(false);
+        ChooseNodeNumber(false);
+        RequireLocalKeyboard();
         return;
     }
     SplitPortLine();
@@ -93,7 +96,10 @@ void ReadSetup() {
     }
     LookAtFolders(true);
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
+    ChooseNodeNumber(true);
+    SettleLocalDoor32();
     if (!Session.LocalMode) OpenLine();
+    RequireLocalKeyboard();
 }
 
 void DoorStartup() {
