@@ -4,22 +4,21 @@
 #include "platform/files.h"
 #include "platform/serial.h"
 
-void NoteStartFailure(const std::string& reason, const std::string& cause) {
-    NoteForSysop("START-UP FAILURE", reason, cause);
-}
-
 void NoteForSysop(const std::string& heading, const std::string& reason, const std::string& cause) {
     const std::string line = Session.GameTitle + " " + heading + " on " + DateText() + " at " + ClockText(true) +
                              ": " + reason;
     std::vector<std::string> lines = {line};
     if (!cause.empty()) lines.push_back(cause);
-    std::string unwritten;
     try {
         auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
         platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
     } catch (const platform::DosError& error) {
-        unwritten = error.cause;  // the board's log below may still hear of it
+        // The board's log below may still hear of it.
+        lines.push_back(error.cause);
     }
     for (const std::string& text : lines) platform::TellBoard(text);
-    if (!unwritten.empty()) platform::TellBoard(unwritten);
+}
+
+void NoteStartFailure(const std::string& reason, const std::string& cause) {
+    NoteForSysop("START-UP FAILURE", reason, cause);
 }
