@@ -8,6 +8,7 @@
 #include "door/textlib.h"
 #include "platform/host.h"
 #include "platform/serial.h"
+#include "platform/trace.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -163,6 +164,8 @@ std::string RuntimeErrorName(int number) {
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
     Session.ErrorReported = true;
+    if (platform::Tracing())
+        platform::Trace("fatal error " + std::to_string(number) + (faultDetail.empty() ? "" : ": " + faultDetail));
     if (Session.SessionPhase == Phase::StartUp)
         NoteStartFailure(ErrorText(number) + " (error " + std::to_string(number) + ")" +
                              (faultDetail.empty() ? "" : ": " + faultDetail),
@@ -214,6 +217,7 @@ void ForceBack() {
 }
 
 void WriteLog(Exit::Reason reason) {
+    if (platform::Tracing()) platform::Trace("the session ends: " + ExitReasonText(reason));
     if (Upper(Session.LogSetting) != "LOG") return;
     // The sign-on line holds the caller's name and the board's speed text as
     // the drop file gave them: a CR there would forge a line of the log.
