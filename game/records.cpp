@@ -389,6 +389,12 @@ void ReadChampion() {
     Session.ShareRetries = 0;
 }
 
+bool ReadChampionIfMade() {
+    std::optional<ChampionRecord> champion = ReadChampionFile();
+    if (champion) Champion = *champion;
+    return champion.has_value();
+}
+
 std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
     std::string bytes = Trapped([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
