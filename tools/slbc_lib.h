@@ -3,7 +3,7 @@
 // what a message would draw so the installation's messages can be checked
 // against the screen places the program gives them.
 //
-// Header-only so that tools/slbc.cpp and the tests share one copy.  No
+// Header-only so that programs/slbc.cpp and the tests share one copy.  No
 // dependency beyond the standard library: slbc is built and run on the build
 // machine before anything else exists.
 //
