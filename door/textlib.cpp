@@ -7,6 +7,7 @@
 #include "door/errortrap.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/message_walk.h"
 #include "door/output.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
@@ -30,10 +31,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-void FlushCollected() {
-    if (!Session.OutputText.empty()) DoorPrintHere(-1, -1);
-}
-
 }  // namespace
 
 std::string LibraryMessage(std::string_view library, int n) {
@@ -49,89 +46,56 @@ std::string LibraryMessage(std::string_view library, int n) {
     return std::string(library.substr(position - 1, length));
 }
 
-std::string FieldText(std::string_view field) {
-    std::string f(field);
-    std::string value;
-    bool adj = false;
-    if (f.find("GAMENAME") != std::string::npos) value = Session.GameTitle;
-    else if (f.find("VERSION") != std::string::npos) value = "Version " + Session.VersionText;
-    else if (f.find("COPYRIGHT") != std::string::npos) value = Session.NoticeText;
-    else if (f.find("BBSTYPE") != std::string::npos) value = Session.BbsType;
-    else if (f.find("COMMENT") != std::string::npos) value = Session.CommentLine;
-    else if (f.find("ADJ") != std::string::npos) {
-        value = std::to_string(Session.MidnightMinutes);
-        adj = true;
-    } else if (f.find("BBS") != std::string::npos) value = Session.BbsName;
-    else if (f.find("SYSOP") != std::string::npos) value = Session.SysopName;
-    else if (f.find("FN") != std::string::npos) value = Session.BaseName;
-    size_t width = adj ? value.size() : f.size();
-    std::string out(width, ' ');
-    size_t start = 0;  // 0-based
-    if (f.find('~') != std::string::npos) {
-        long column = (static_cast<long>(width) - static_cast<long>(value.size()) + 1) / 2;
-        start = column > 1 ? static_cast<size_t>(column - 1) : 0;
-    }
-    for (size_t i = 0; i < value.size() && start + i < width; ++i) out[start + i] = value[i];
-    return out;
+namespace {
+
+FieldValues SessionFields() {
+    return {Session.GameTitle, "Version " + Session.VersionText, Session.NoticeText, Session.BbsType,
+            Session.CommentLine, std::to_string(Session.MidnightMinutes), Session.BbsName, Session.SysopName,
+            Session.BaseName};
 }
 
-void ShowMessage(int16_t n, bool clear) {
-    if (clear) SetColor(16, -1);
-    std::string message;
+// A message drawn by the door: on the console and, in a remote session, to
+// the caller, through DoorPrint.
+struct DoorSteps : MessageSteps {
+    void Text(std::string_view text) override {
+        Session.OutputText = text;
+        DoorPrintHere(-1, -1);
+    }
+    void Foreground(int colour) override { SetColor(static_cast<int16_t>(colour), -1); }
+    void Background(int colour) override { SetColor(-1, static_cast<int16_t>(colour)); }
+    void MoveRight(int cells) override {
+        Session.OutputText = "\x1bJ" + std::to_string(cells);
+        DoorPrintHere(-1, -1);
+    }
+    void Position(int row, int col) override {
+        Session.OutputText.clear();
+        DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), -1, -1, 0);
+    }
+    void Field(std::string_view field) override { Text(FieldText(field)); }
+};
+
+}  // namespace
+
+std::string FieldText(std::string_view field) { return FillField(field, SessionFields()); }
+
+std::string LibraryMessageFile(int16_t n) {
     std::string name = Session.BaseName + ".SLB";
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
         std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
         Session.ShareRetries = 0;
-        message = LibraryMessage(library, n);
+        return LibraryMessage(library, n);
     } catch (const LibraryFault& fault) {
         LibraryFailure(fault.what, 62);
     }
+}
+
+void ShowMessage(int16_t n, bool clear) {
+    if (clear) SetColor(16, -1);
+    std::string message = LibraryMessageFile(n);
     Session.OutputText.clear();
-    size_t i = 0;
-    while (i < message.size()) {
-        char c = message[i];
-        if (c == '\x1b') {
-            FlushCollected();
-            if (i + 1 >= message.size()) break;
-            char command = message[i + 1];
-            auto arg = [&](size_t k) { return static_cast<uint8_t>(message[i + 1 + k]); };
-            if ((command == 'F' || command == 'B' || command == 'J') && i + 2 < message.size()) {
-                int value = arg(1) == '0' ? 0 : arg(1);
-                if (command == 'F') SetColor(static_cast<int16_t>(value), -1);
-                else if (command == 'B') SetColor(-1, static_cast<int16_t>(value));
-                else {
-                    Session.OutputText = "\x1bJ" + std::to_string(arg(1));
-                    DoorPrintHere(-1, -1);
-                }
-                i += 3;
-            } else if (command == 'P' && i + 3 < message.size()) {
-                DoorPrint(arg(1), arg(2), -1, -1, 0);
-                i += 4;
-            } else if (command == 'F' || command == 'B' || command == 'J' || command == 'P') {
-                break;  // a command cut off by the end of the message
-            } else {
-                ++i;  // ESC dropped; the next character shows as plain text
-                Session.OutputText += message[i];
-                ++i;
-            }
-        } else if (c == '@') {
-            size_t close = message.find('@', i + 1);
-            if (close == std::string::npos) {
-                Session.OutputText += c;
-                ++i;
-                continue;
-            }
-            FlushCollected();
-            Session.OutputText = FieldText(std::string_view(message).substr(i, close - i + 1));
-            DoorPrintHere(-1, -1);
-            i = close + 1;
-        } else {
-            Session.OutputText += c;
-            ++i;
-        }
-    }
-    FlushCollected();
+    DoorSteps steps;
+    WalkMessage(message, steps);
     if (Session.EndAfterMessage) {
         platform::Host().console.SetAttr(7);
         DoorShutdown();

@@ -19,5 +19,9 @@ struct LibraryFault {
 };
 std::string LibraryMessage(std::string_view library, int n);
 
+// Message n read from the game's text library; a missing library or a
+// message it does not hold ends the program (LibraryFailure).
+std::string LibraryMessageFile(int16_t n);
+
 // The value a "@" field shows, already placed in its blank field.
 std::string FieldText(std::string_view field);
