@@ -4,6 +4,7 @@
 #include <cctype>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "door/calendar.h"
 #include "door/config.h"
@@ -371,6 +372,39 @@ void ReadChampion() {
     Session.ShareRetries = 0;
 }
 
+namespace {
+
+std::vector<PlayerRecord> DecodePlayers(std::string_view all, RecordCount count) {
+    size_t records = count == RecordCount::Whole ? all.size() / PlayerSize : (all.size() + PlayerSize / 2) / PlayerSize;
+    std::vector<PlayerRecord> players;
+    players.reserve(records);
+    for (size_t i = 0; i < records; ++i)
+        players.push_back(DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
+    return players;
+}
+
+// The player file used by a sysop's tool, in the records' lock order, and
+// making no file: a missing champion file stays missing (its absence is what
+// tells the next start of the door to begin a new one), and without a player
+// file use is not run.  use returns an optional of its own.
+template <class Use>
+auto UseExistingPlayerFile(RecordFile::Mode mode, Use use) -> decltype(use(std::declval<RecordFile&>())) {
+    auto result = Trapped([&]() -> decltype(use(std::declval<RecordFile&>())) {
+        std::optional<RecordFile> guard;
+        if (platform::FileExists(ChampionFile()))
+            guard.emplace(ChampionFile(), championlayout::Size, RecordFile::Mode::Read, SharedOpen());
+        if (!platform::FileExists(PlayerFile())) return std::nullopt;
+        RecordFile file(PlayerFile(), PlayerSize, mode, SharedOpen());
+        auto used = use(file);
+        file.Close();
+        return used;
+    });
+    Session.ShareRetries = 0;
+    return result;
+}
+
+}  // namespace
+
 std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
     std::string bytes = Trapped([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
@@ -381,13 +415,35 @@ std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
         return read;
     });
     Session.ShareRetries = 0;
-    size_t records = count == RecordCount::Whole ? bytes.size() / PlayerSize : (bytes.size() + PlayerSize / 2) / PlayerSize;
-    std::vector<PlayerRecord> players;
-    players.reserve(records);
-    std::string_view all(bytes);
-    for (size_t i = 0; i < records; ++i)
-        players.push_back(DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
-    return players;
+    return DecodePlayers(bytes, count);
+}
+
+std::vector<PlayerRecord> ReadExistingPlayers() {
+    auto bytes = UseExistingPlayerFile(RecordFile::Mode::Read, [](RecordFile& file) -> std::optional<std::string> {
+        std::string all;
+        for (uint64_t n = 1; n <= file.Count(); ++n) all += file.Read(n);
+        return all;
+    });
+    return DecodePlayers(bytes.value_or(""), RecordCount::Whole);
+}
+
+std::optional<PlayerRecord> ReadPlayerAt(int32_t number) {
+    const auto at = static_cast<uint64_t>(number);
+    return UseExistingPlayerFile(RecordFile::Mode::Read, [&](RecordFile& file) -> std::optional<PlayerRecord> {
+        if (file.Count() < at) return std::nullopt;
+        return DecodePlayerRecord(file.Read(at));
+    });
+}
+
+bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited) {
+    const auto at = static_cast<uint64_t>(number);
+    auto written = UseExistingPlayerFile(RecordFile::Mode::ReadWrite, [&](RecordFile& file) -> std::optional<bool> {
+        if (file.Count() < at || DecodePlayerRecord(file.Read(at)).Name != old.Name) return false;
+        file.Write(at, EncodePlayerRecord(edited));
+        file.Sync();
+        return true;
+    });
+    return written.value_or(false);
 }
 
 std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players) {

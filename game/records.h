@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,19 @@ void ReadChampion();
 enum class RecordCount { Whole, Nearest };
 // Every record of the player file, in file order.
 std::vector<PlayerRecord> ReadPlayers(RecordCount count = RecordCount::Whole);
+
+// For the sysop's tools, which make no file: the player file used in the
+// records' lock order, each hold only for the one call.  A missing file
+// stays missing.
+// Every whole record; none without a player file.
+std::vector<PlayerRecord> ReadExistingPlayers();
+// Record `number` as the file holds it now (other nodes may have played
+// since it was last read); nothing when the file no longer reaches it.
+std::optional<PlayerRecord> ReadPlayerAt(int32_t number);
+// Writes edited over record `number` and makes it durable; false when that
+// record is no longer old (another name: the month has changed since, and
+// the number belongs to someone else or nobody).
+bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited);
 
 // The month's ranking: indices into players, highest MonthlyScore first,
 // equal scores in file order.  Last month's champion is the first of it.

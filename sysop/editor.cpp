@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/config.h"
-#include "door/errortrap.h"
 #include "door/session.h"
 #include "game/records.h"
-#include "platform/files.h"
 #include "platform/host.h"
 #include "sysop/fieldedit.h"
 #include "sysop/screen.h"
@@ -118,80 +115,6 @@ PlayerRecord FromForm(const PlayerRecord& old, const Texts& shown, const Texts& 
     return record;
 }
 
-std::string PlayerFileName() { return Session.BaseName + ".DAT"; }
-
-platform::Share EditShare() { return Session.MultiNode ? platform::Share::Shared : platform::Share::Exclusive; }
-
-// The champion file held while the player file is read or written, as every
-// node holds it, so no change of month rewrites the player file meanwhile.
-// A missing one stays missing: its absence is what tells the next start of
-// the door to begin a new champion file.
-void HoldChampionFile(std::optional<platform::RecordFile>& guard, platform::Share share) {
-    const std::string name = Session.BaseName + ".CHP";
-    if (platform::FileExists(name)) guard.emplace(name, championlayout::Size, platform::RecordFile::Mode::Read, share);
-}
-
-// Every whole record of the player file, read without making any file.
-std::vector<PlayerRecord> ReadAllPlayers() {
-    auto bytes = Trapped([] {
-        std::optional<platform::RecordFile> guard;
-        HoldChampionFile(guard, EditShare());
-        if (!platform::FileExists(PlayerFileName())) return std::string();
-        platform::RecordFile file(PlayerFileName(), playerlayout::Size, platform::RecordFile::Mode::Read, EditShare());
-        std::string all;
-        for (uint64_t n = 1; n <= file.Count(); ++n) all += file.Read(n);
-        return all;
-    });
-    Session.ShareRetries = 0;
-    std::vector<PlayerRecord> players;
-    for (size_t at = 0; at + playerlayout::Size <= bytes.size(); at += playerlayout::Size)
-        players.push_back(DecodePlayerRecord(std::string_view(bytes).substr(at, playerlayout::Size)));
-    return players;
-}
-
-// Record `number` as the file holds it now (other nodes may have played
-// since the list was read); nothing when the file no longer reaches it.
-std::optional<PlayerRecord> ReadPlayerAt(int32_t number) {
-    using platform::RecordFile;
-    const platform::Share share = EditShare();
-    const auto at = static_cast<uint64_t>(number);
-    auto read = Trapped([&]() -> std::optional<PlayerRecord> {
-        std::optional<RecordFile> guard;
-        HoldChampionFile(guard, share);
-        if (!platform::FileExists(PlayerFileName())) return std::nullopt;
-        RecordFile file(PlayerFileName(), playerlayout::Size, RecordFile::Mode::Read, share);
-        if (file.Count() < at) return std::nullopt;
-        PlayerRecord record = DecodePlayerRecord(file.Read(at));
-        file.Close();
-        return record;
-    });
-    Session.ShareRetries = 0;
-    return read;
-}
-
-// Writes the edited record over record `number` the way every node uses the
-// player file: with the champion file open, both only for this one write.
-// False when that record is no longer the one the form opened (the month
-// has changed since, and the number belongs to someone else or nobody).
-bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited) {
-    using platform::RecordFile;
-    const platform::Share share = EditShare();
-    const auto at = static_cast<uint64_t>(number);
-    bool written = Trapped([&] {
-        std::optional<RecordFile> guard;
-        HoldChampionFile(guard, share);
-        if (!platform::FileExists(PlayerFileName())) return false;
-        RecordFile file(PlayerFileName(), playerlayout::Size, RecordFile::Mode::ReadWrite, share);
-        if (file.Count() < at || DecodePlayerRecord(file.Read(at)).Name != old.Name) return false;
-        file.Write(at, EncodePlayerRecord(edited));
-        file.Sync();
-        file.Close();
-        return true;
-    });
-    Session.ShareRetries = 0;
-    return written;
-}
-
 // One record in the form.  Returns when the sysop has saved it or left it.
 void EditRecord(int32_t number, const PlayerRecord& old) {
     ConsoleClear(Plain);
@@ -258,7 +181,7 @@ void RunEditor() {
     }
     for (;;) {
         // Without a player file there is nothing to read (and nothing to make).
-        std::vector<PlayerRecord> players = ReadAllPlayers();
+        std::vector<PlayerRecord> players = ReadExistingPlayers();
         if (players.empty()) {
             ConsoleClear(Plain);
             console.Write("No Records To Edit...");
