@@ -11,6 +11,7 @@
 #include "game/records.h"
 #include "platform/host.h"
 #include "sysop/fieldedit.h"
+#include "sysop/form.h"
 #include "sysop/screen.h"
 #include "sysop/tools.h"
 
@@ -70,12 +71,6 @@ const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
 
 using Texts = std::array<std::string, FieldCount + 1>;
 
-std::string Padded(const std::string& text, int width) {
-    std::string out = text.substr(0, static_cast<size_t>(width));
-    out.resize(static_cast<size_t>(width), ' ');
-    return out;
-}
-
 std::string TrimTrailing(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -93,13 +88,11 @@ Money ScoreValue(const std::string& text) {
     return (negative ? -points : points) * MoneyPerPoint;
 }
 
-void ClearHelp() {
-    for (int row = 17; row <= 19; ++row) ConsoleText(row, 8, Plain, std::string(64, ' '));
-}
+constexpr HelpArea HelpRows{17, 19, 8, 64};
 
 void DrawValue(const Texts& field, int n) {
     const FormField& f = Fields[static_cast<size_t>(n)];
-    ConsoleText(f.row, f.col, ValueAttr, Padded(field[static_cast<size_t>(n)], f.width));
+    DrawFieldValue(f.row, f.col, f.width, ValueAttr, field[static_cast<size_t>(n)]);
 }
 
 // The record from the form: what was typed, numbers left exactly as they
@@ -137,15 +130,11 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
     int n = 1;
     for (;;) {
         const FormField& f = Fields[static_cast<size_t>(n)];
-        ClearHelp();
-        for (const HelpLine& help : Help[static_cast<size_t>(n)]) ConsoleText(help.row, help.col, Plain, help.text);
+        ShowFieldHelp(HelpRows, Plain, Help[static_cast<size_t>(n)]);
         int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.option);
         DrawValue(field, n);
-        if (key == KeyEnter || key == KeyDown) {
-            n = n % FieldCount + 1;
-        } else if (key == KeyUp) {
-            n = n == 1 ? FieldCount : n - 1;
-        } else if (key == KeyEscape) {
+        n = NextField(n, key, FieldCount);
+        if (key == KeyEscape) {
             ConsoleMessage(27);
             for (;;) {
                 key = WaitKey();
