@@ -1,5 +1,6 @@
 #include <string>
 
+#include "door/command_words.h"
 #include "door/config.h"
 #include "door/dropfile.h"
 #include "door/errortrap.h"
@@ -41,8 +42,7 @@ void ReadSetup() {
     // anything else is done with it.
     if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, 5);
     Session.ConfigPath = Session.BaseName + ".CFG";
-    size_t first = Session.CommandTail.find_first_not_of(' ');
-    std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
+    const CommandWords words = FindCommandWords(Session.CommandTail);
     if (!platform::FileExists(Session.ConfigPath)) {
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
@@ -50,7 +50,7 @@ void ReadSetup() {
     // The door's message for a configuration it cannot read tells the sysop
     // to run SETUP: so SETUP starts on a short one, loading what is there,
     // and on one whose "%" signs do not pair (nothing is expanded for it).
-    if (tail.find("SETUP") != std::string::npos) {
+    if (words.setup) {
         if (ConfigurationComplete()) ReadConfiguration();
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
@@ -58,25 +58,24 @@ void ReadSetup() {
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
 
-    if (tail.find("SETUP") != std::string::npos) {
+    if (words.setup) {
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
     }
-    if (tail.find("EDIT") != std::string::npos) {
+    if (words.edit) {
         Session.LocalMode = true;
         StartEditor();  // ends the program, in 7 on 0 on a cleared screen
     }
-    bool localWord = tail.find("LOCAL") != std::string::npos;
-    if (localWord) Session.LocalMode = true;
-    if (!localWord && tail == "?") {
+    if (words.local) Session.LocalMode = true;
+    if (!words.local && words.question) {
         Session.ErrorStage = 1;
         RaiseError(255);
     }
-    if (tail.find("FOSSIL") != std::string::npos) Session.UseFossil = -1;
-    if (tail.find("SPLIT") != std::string::npos) Session.SplitEffect = true;
-    if (tail.find("ALIAS") != std::string::npos) Session.AliasWord = true;
+    if (words.fossil) Session.UseFossil = -1;
+    if (words.split) Session.SplitEffect = true;
+    if (words.alias) Session.AliasWord = true;
 
-    if (localWord) {
+    if (words.local) {
         Session.CallerName = Session.AliasWord ? "SYSOP" : UpperCase(Session.SysopName);
         Session.ConnectText = "Local";
         Session.StartTime = TimeOfDaySeconds();

@@ -8,7 +8,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "door/config.h"
+#include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
 #include "game/entry.h"
@@ -20,8 +20,6 @@
 
 namespace {
 
-bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
-
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
 // controlling terminal only when it is neither the caller's line nor the
@@ -32,8 +30,7 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
+    if (FindCommandWords(tail).AtSysopTerminal())
         return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
     const int tty = platform::OpenControllingTerminal();
     if (tty < 0) return nullptr;
@@ -74,11 +71,6 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
 // chat (where the sysop types to the caller); the function keys always do.
 bool SysopTyping() { return Session.KeyboardMarker || Session.ChatEnded; }
 
-bool SysopTool(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    return Has(words, "SETUP") || Has(words, "EDIT");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +87,7 @@ int main(int argc, char** argv) {
     // Every session's console is offered to the sysop's monitors; the sysop
     // tools run at the sysop's own terminal only.
     std::unique_ptr<platform::ConsoleOffer> offer;
-    if (!SysopTool(tail)) {
+    if (!FindCommandWords(tail).SysopTool()) {
         offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
                                                          platform::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
         host.renderer = offer.get();
