@@ -189,8 +189,7 @@ void ReadDropFile() {
     // opened is an unreadable drop file, not a missing one.
     Session.ErrorStage = 4;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines); }));
-    Session.ShareRetries = 0;
+    DropLines lines(TrappedUse([&] { return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines); }));
 
     DropFormat format = DropFileFormat(Session.DropFileName);
     if (format == DropFormat::Unknown) {

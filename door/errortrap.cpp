@@ -197,8 +197,7 @@ void WriteLog(Exit::Reason reason) {
     // Other nodes must not write while this one appends (for the moment of
     // its one write: the file is opened for appending).
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); });
-    Session.ShareRetries = 0;
+    TrappedUse([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); });
 }
 
 void ResetErrorTrap() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "door/session.h"
 #include "platform/files.h"
@@ -38,6 +39,21 @@ decltype(auto) Trapped(F&& f) {
         } catch (const platform::DosError& error) {
             ErrorTrap(error.number);
         }
+    }
+}
+
+// Trapped, for one whole use of a file (closed again when f returns): the
+// share retries it counted are forgotten after it, so the next file starts
+// with all of its own.
+template <class F>
+decltype(auto) TrappedUse(F&& f) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+        Trapped(f);
+        Session.ShareRetries = 0;
+    } else {
+        auto result = Trapped(f);
+        Session.ShareRetries = 0;
+        return result;
     }
 }
 

@@ -82,8 +82,7 @@ std::string LibraryMessageFile(int16_t n) {
     std::string name = Session.BaseName + ".SLB";
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
-        std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
-        Session.ShareRetries = 0;
+        std::string library = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
         return LibraryMessage(library, n);
     } catch (const LibraryFault& fault) {
         LibraryFailure(fault.what, 62);
@@ -105,9 +104,8 @@ void ShowMessage(int16_t n, bool clear) {
 void ShowHelp(int16_t colour) {
     Session.TableShown = false;
     ShowMessage(18, true);
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
-    // The file is closed already; a page left with "A" must not carry its retries over.
-    Session.ShareRetries = 0;
+    // A page left with "A" must not carry the file's retries over.
+    auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
     int counter = 0;
     int column = 1;
     for (std::string& line : lines) {
@@ -140,8 +138,8 @@ void TitleScreen() {
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
     SetColor(16, -1);
-    std::string text = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
-    Session.ShareRetries = 0;  // closed already, and "S" returns early
+    // "S" returns early: the file's retries are forgotten before it can.
+    std::string text = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     if (!text.empty()) text.pop_back();  // the last byte is never shown
     if (size_t at = text.find("\x1b[2J"); at != std::string::npos) text.erase(at, 4);
     size_t piece = text.size() / 23;

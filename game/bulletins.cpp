@@ -76,8 +76,7 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
 // made before it, and one made from an earlier reading is dropped.
 void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); });
-    Session.ShareRetries = 0;
+    TrappedUse([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); });
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ void OpeningEffect() {
 
 void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
-    Session.ShareRetries = 0;
+    auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
     if (lines.size() < 13) RaiseError(62);  // input past end of file
     ExtraDaysPerDay = NumericValue16(lines[11]);
     PlayAheadStartDay = NumericValue16(lines[12]);

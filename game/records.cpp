@@ -118,7 +118,7 @@ ChampionRecord NewChampionRecord(const std::string& date) {
 // Makes the champion file when there is none, or only an empty one (left by
 // a node that died making it).  False when another node made it first.
 bool CreateChampionFile() {
-    bool created = Trapped([] {
+    bool created = TrappedUse([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         if (file.Bytes() > 0) return false;
         // Nobody uses the player file without the champion file open, so
@@ -131,7 +131,6 @@ bool CreateChampionFile() {
         Champion = fresh;
         return true;
     });
-    Session.ShareRetries = 0;
     return created;
 }
 
@@ -139,14 +138,13 @@ bool CreateChampionFile() {
 // empty.
 std::optional<ChampionRecord> ReadChampionFile() {
     if (!platform::FileExists(ChampionFile())) return std::nullopt;
-    auto champion = Trapped([]() -> std::optional<ChampionRecord> {
+    auto champion = TrappedUse([]() -> std::optional<ChampionRecord> {
         RecordFile file = OpenChampionFile(SharedOpen());
         if (file.Bytes() == 0) return std::nullopt;
         ChampionRecord read = DecodeChampionRecord(file.Read(1));
         file.Close();
         return read;
     });
-    Session.ShareRetries = 0;
     return champion;
 }
 
@@ -221,7 +219,7 @@ void RunUpkeep(RecordFile& file) {
 // died), and this node does the upkeep itself.
 void DailyUpkeep() {
     for (int pauses = 0;;) {
-        bool busy = Trapped([] {
+        bool busy = TrappedUse([] {
             bool opened = false;
             try {
                 RecordFile file = OpenChampionFile(Share::Exclusive);
@@ -234,7 +232,6 @@ void DailyUpkeep() {
                 throw;  // anyone else holding it is done in a moment: the error trap waits
             }
         });
-        Session.ShareRetries = 0;
         if (!busy) return;
         ShareRetryPause();
         if (++pauses >= GuardPauses) {
@@ -267,7 +264,7 @@ void LoadPlayer() {
     };
     const std::string date = DateText();
     const std::string caller = NameKey(Session.CallerName);
-    Loaded loaded = Trapped([&] {
+    Loaded loaded = TrappedUse([&] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         // One node at a time looks for its caller and appends, so two new
         // players never take the same record number.
@@ -315,7 +312,6 @@ void LoadPlayer() {
         guard.Close();
         return result;
     });
-    Session.ShareRetries = 0;
     Player = loaded.player;
     RecordNumber = loaded.number;
     FreshDay = loaded.fresh;
@@ -325,7 +321,7 @@ void LoadPlayer() {
 
 void SavePlayer() {
     if (RecordNumber < 1) return;
-    Trapped([] {
+    TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         // Without a player file the month has changed since the record was
         // loaded: the record is gone, and is not brought back into the new
@@ -338,7 +334,6 @@ void SavePlayer() {
         file.Close();
         guard.Close();
     });
-    Session.ShareRetries = 0;
     CheckAllTimeChampion();
 }
 
@@ -347,7 +342,7 @@ void CheckAllTimeChampion() {
     // save that does takes the file for itself and looks again.
     ReadChampion();
     if (Player.MonthlyScore <= Champion.AllTimeScore) return;
-    Trapped([] {
+    TrappedUse([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         // An equal score leaves the champion in place.
@@ -359,17 +354,15 @@ void CheckAllTimeChampion() {
         file.Close();
         Champion = champion;
     });
-    Session.ShareRetries = 0;
 }
 
 void ReadChampion() {
-    Champion = Trapped([] {
+    Champion = TrappedUse([] {
         RecordFile file = OpenChampionFile(SharedOpen());
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         file.Close();
         return champion;
     });
-    Session.ShareRetries = 0;
 }
 
 namespace {
@@ -389,7 +382,7 @@ std::vector<PlayerRecord> DecodePlayers(std::string_view all, RecordCount count)
 // file use is not run.  use returns an optional of its own.
 template <class Use>
 auto UseExistingPlayerFile(RecordFile::Mode mode, Use use) -> decltype(use(std::declval<RecordFile&>())) {
-    auto result = Trapped([&]() -> decltype(use(std::declval<RecordFile&>())) {
+    return TrappedUse([&]() -> decltype(use(std::declval<RecordFile&>())) {
         std::optional<RecordFile> guard;
         if (platform::FileExists(ChampionFile()))
             guard.emplace(ChampionFile(), championlayout::Size, RecordFile::Mode::Read, SharedOpen());
@@ -399,14 +392,12 @@ auto UseExistingPlayerFile(RecordFile::Mode mode, Use use) -> decltype(use(std::
         file.Close();
         return used;
     });
-    Session.ShareRetries = 0;
-    return result;
 }
 
 }  // namespace
 
 std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
-    std::string bytes = Trapped([] {
+    std::string bytes = TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         RecordFile file = OpenPlayerFile(SharedOpen());
         std::string read = platform::ReadFileBytes(PlayerFile(), Share::None);
@@ -414,7 +405,6 @@ std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
         guard.Close();
         return read;
     });
-    Session.ShareRetries = 0;
     return DecodePlayers(bytes, count);
 }
 
