@@ -2,6 +2,7 @@
 
 #include "door/line.h"
 #include "door/session.h"
+#include "platform/ansi.h"
 #include "platform/host.h"
 
 namespace {
@@ -12,24 +13,24 @@ platform::Console& Con() { return platform::Host().console; }
 
 bool Remote() { return !Session.LocalMode; }
 
+// The ANSI colour digit of a PC colour 0-7.
+char AnsiDigit(int pc) { return static_cast<char>('0' + platform::kSwapRedBlue[static_cast<size_t>(pc)]); }
+
 }  // namespace
 
 std::string ForegroundSequence(int fg) {
     if (fg == 16) return "\x1b[2J";
     if (fg < 0 || fg > 15) return "";
-    // PC colour numbers have red and blue swapped against ANSI's.
-    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
     std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
-    s += ansiDigit[fg & 7];
+    s += AnsiDigit(fg & 7);
     s += 'm';
     return s;
 }
 
 std::string BackgroundSequence(int bg) {
     if (bg < 0 || bg > 7) return "";
-    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
     std::string s = "\x1b[4";
-    s += ansiDigit[bg];
+    s += AnsiDigit(bg);
     s += 'm';
     return s;
 }
@@ -178,6 +179,8 @@ std::string FormatThousands(std::string_view text) {
     if (!out.empty() && out[0] == ',') out.erase(0, 1);
     return out;
 }
+
+std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 void ResetOutput() { callerBuffer.clear(); }
 

@@ -12,6 +12,8 @@ void DoorPrintHere(int16_t fg, int16_t bg);
 void SetColor(int16_t fg, int16_t bg);
 void ClearLines(int16_t fromRow, int16_t col, int16_t toRow);
 std::string FormatThousands(std::string_view text);
+// count copies of the character code: the rules and frames of the screens.
+std::string Repeat(int code, int count);
 
 // Queues bytes for the caller (nothing in a local session).
 void SendToCaller(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/errortrap.h"
+#include "door/output.h"
 #include "door/session.h"
 #include "game/records.h"
 #include "game/standings.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr size_t ListedPlayers = 10;
 const std::string Esc = "\x1b";
-
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 // One line of both bulletins: pieces of text, each after its colour
 // sequence, which only the ANSI bulletin carries.

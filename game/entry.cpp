@@ -28,8 +28,6 @@ void ClearScreen() { PrintText(1, 1, 16, 0, ""); }
 
 const std::string Block(1, static_cast<char>(219));
 
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
-
 void DrawMenu() {
     ClearScreen();
     PrintText(5, 25, 13, 0, Block);
@@ -90,7 +88,6 @@ void ReadGameSettings() {
     if (PlayAheadStartDay < 1 || PlayAheadStartDay > 31) PlayAheadStartDay = 31;
     PlayAheadStartDayConfigured = PlayAheadStartDay;
 }
-
 
 void MainLine() {
     SetGameIdentity();

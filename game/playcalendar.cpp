@@ -22,7 +22,6 @@ int16_t DialogueColumn = 0;
 namespace {
 
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 // Seven pieces of `inner` separated by `between`.
 std::string Seven(const std::string& inner, int between) {

@@ -16,8 +16,6 @@ constexpr int16_t PromptRow = 21, PromptColumn = 26;
 
 void WriteHere(int16_t fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
 
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
-
 void DrawChampion(int16_t row, const std::string& title, const ChampionLine& line) {
     PrintText(row, static_cast<int16_t>(line.column), 14, -1, title);
     WriteHere(12, "is ");

@@ -15,7 +15,6 @@ struct Piece {
     int16_t fg, bg;
 };
 
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
 std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 

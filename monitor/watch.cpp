@@ -12,6 +12,7 @@
 namespace {
 
 using namespace platform::monitor;
+using platform::Fd;
 
 constexpr uint8_t kHintAttr = 0x1F;
 
