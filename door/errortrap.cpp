@@ -159,17 +159,17 @@ void FatalReport(int number) {
                          (faultDetail.empty() ? "" : ": " + faultDetail));
     for (int i = 0; i < 23; ++i) {
         Session.OutputText.clear();
-        DoorPrint(0, 0, 0, 0, 1);
+        DoorPrint(0, 0, 0, 0, PrintMode::Line);
     }
     Session.OutputText = ErrorText(number);
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     if (faultDetail.empty() && !RuntimeErrorName(number).empty())
         faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
         Session.OutputText = faultDetail;
-        DoorPrint(0, 0, 7, 0, 1);
+        DoorPrint(0, 0, 7, 0, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
@@ -180,7 +180,7 @@ void FatalReport(int number) {
 
 void ForceBack() {
     Session.OutputText = "* ";
-    DoorPrint(12, 24, 14, 0, 0);
+    DoorPrint(12, 24, 14, 0, PrintMode::Text);
     Session.OutputText = "Sysop Forcing You Back To BBS";
     DoorPrintHere(15, -1);
     Session.OutputText = " *";

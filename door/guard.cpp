@@ -46,7 +46,7 @@ void OnStatusLine(Draw draw) {
     Session.CurrentForeground = fg;
     Session.CurrentBackground = bg;
     Session.OutputText.clear();
-    DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, 0);
+    DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, PrintMode::Text);
     // DoorPrint hides the cursor it places; a line being typed keeps its own.
     con.ShowCursor(visible);
 }
@@ -87,10 +87,10 @@ void CheckTime(int16_t force, int16_t quiet) {
             if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
                 Session.OutputText = std::to_string(used) + " ";
-                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, 0);
+                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, PrintMode::Text);
                 Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
                 DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
-                          0);
+                          PrintMode::Text);
             }
             if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = true;
         }
@@ -237,7 +237,7 @@ void SysopChat() {
     ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
     ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
     Session.OutputText.clear();
-    DoorPrint(12, 20, 11, 0, 0);
+    DoorPrint(12, 20, 11, 0, PrintMode::Text);
     con.SetForeground(11);
     con.SetBackground(0);
     con.Locate(7, 20);
@@ -276,7 +276,7 @@ void SysopChat() {
             const platform::Cell& cell = saved[at];
             Session.OutputText = std::string(1, static_cast<char>(cell.ch));
             int16_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            if (col == 17) DoorPrint(static_cast<int16_t>(row), 17, fg, bg, 0);
+            if (col == 17) DoorPrint(static_cast<int16_t>(row), 17, fg, bg, PrintMode::Text);
             else DoorPrintHere(fg, bg);
         }
     }

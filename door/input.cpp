@@ -72,9 +72,9 @@ constexpr int kMostConsoleKeys = 256;
 
 void TimeOut() {
     Session.OutputText.clear();
-    DoorPrint(1, 1, 16, 0, -1);
+    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
     Session.OutputText = "No input in ";
-    DoorPrint(1, 1, 15, -1, 0);
+    DoorPrint(1, 1, 15, -1, PrintMode::Text);
     Session.OutputText = "5";
     DoorPrintHere(4, -1);
     Session.OutputText = " minutes! ";
@@ -154,17 +154,17 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         buffer = Session.OutputText;
         if (static_cast<int>(Session.OutputText.size()) < maxLength)
             Session.OutputText.append(static_cast<size_t>(maxLength) - Session.OutputText.size(), ' ');
-        DoorPrint(row, col, -1, -1, 0);
+        DoorPrint(row, col, -1, -1, PrintMode::Text);
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
-        DoorPrint(row, static_cast<int16_t>(cursor), fg, bg, 0);
+        DoorPrint(row, static_cast<int16_t>(cursor), fg, bg, PrintMode::Text);
     } else if (!Session.OutputText.empty()) {
         DoorPrintHere(-1, -1);
     } else if (maxLength > 1) {
         Session.OutputText.assign(static_cast<size_t>(maxLength), ' ');
-        DoorPrint(row, col, fg, bg, 0);
-        DoorPrint(row, col, fg, bg, 0);
+        DoorPrint(row, col, fg, bg, PrintMode::Text);
+        DoorPrint(row, col, fg, bg, PrintMode::Text);
         console.Locate(row, col);
         console.ShowCursor(true);
     }
@@ -239,7 +239,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         }
         if (pending) {
             Session.OutputText.assign(buffer.size(), ' ');
-            DoorPrint(row, col, fg, bg, 0);
+            DoorPrint(row, col, fg, bg, PrintMode::Text);
             cursor = col;
             buffer.clear();
             pending = false;

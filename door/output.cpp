@@ -19,7 +19,7 @@ char AnsiDigit(int pc) { return static_cast<char>('0' + platform::kSwapRedBlue[s
 }  // namespace
 
 std::string ForegroundSequence(int fg) {
-    if (fg == 16) return "\x1b[2J";
+    if (fg == ClearWindow) return "\x1b[2J";
     if (fg < 0 || fg > 15) return "";
     std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
     s += AnsiDigit(fg & 7);
@@ -79,8 +79,8 @@ void SetColor(int16_t fg, int16_t bg) {
             con.SetForeground(fg);
             Session.CurrentForeground = fg;
             fgSeq = ForegroundSequence(fg);
-        } else if (fg == 16) {
-            fgSeq = ForegroundSequence(16);
+        } else if (fg == ClearWindow) {
+            fgSeq = ForegroundSequence(ClearWindow);
         }
         // The intensity-0 sequence resets the terminal's background, and a
         // clear should fill with the current one: send it again.
@@ -105,7 +105,7 @@ void SetColor(int16_t fg, int16_t bg) {
         if (bg >= 0) con.SetBackground(bg <= 6 ? 0 : 7);
     }
     std::string bytes;
-    if (fg == 16) {
+    if (fg == ClearWindow) {
         bytes = bgSeq + fgSeq;
         con.ClearWindow();
     } else {
@@ -117,7 +117,7 @@ void SetColor(int16_t fg, int16_t bg) {
     }
 }
 
-void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode) {
+void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode) {
     SetColor(fg, bg);
     CheckCarrier();
     if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
@@ -136,21 +136,21 @@ void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode) {
     } else {
         bytes += text;
     }
-    if (mode > 0) bytes += "\r\n";
-    if (mode != 3) {
+    if (mode != PrintMode::Text) bytes += "\r\n";
+    if (mode != PrintMode::CallerLine) {
         auto& con = Con();
         if (row > 0) {
             con.Locate(row, col);
             con.ShowCursor(false);
         }
         con.Write(text);
-        if (mode == 1) con.NewLine();
+        if (mode == PrintMode::Line) con.NewLine();
     }
     if (Remote()) SendToCaller(bytes);
     text.clear();
 }
 
-void DoorPrintHere(int16_t fg, int16_t bg) { DoorPrint(-1, -1, fg, bg, 0); }
+void DoorPrintHere(int16_t fg, int16_t bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
 
 void ClearLines(int16_t fromRow, int16_t col, int16_t toRow) {
     auto& con = Con();
@@ -186,6 +186,6 @@ void ResetOutput() { callerBuffer.clear(); }
 
 void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
     Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    if (row > 0) DoorPrint(row, col, fg, bg, PrintMode::Text);
     else DoorPrintHere(fg, bg);
 }

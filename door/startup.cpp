@@ -138,7 +138,7 @@ void DoorStartup() {
         }
     } else if (Session.MidnightMinutes == 0) {
         Session.OutputText = "* ";
-        DoorPrint(23, 26, 14, -1, 0);
+        DoorPrint(23, 26, 14, -1, PrintMode::Text);
         Session.OutputText = "Press ";
         DoorPrintHere(15, -1);
         Session.OutputText = "Any Key ";

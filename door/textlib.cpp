@@ -69,7 +69,7 @@ struct DoorSteps : MessageSteps {
     }
     void Position(int row, int col) override {
         Session.OutputText.clear();
-        DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), -1, -1, 0);
+        DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), -1, -1, PrintMode::Text);
     }
     void Field(std::string_view field) override { Text(FieldText(field)); }
 };
@@ -90,7 +90,7 @@ std::string LibraryMessageFile(int16_t n) {
 }
 
 void ShowMessage(int16_t n, bool clear) {
-    if (clear) SetColor(16, -1);
+    if (clear) SetColor(ClearWindow, -1);
     std::string message = LibraryMessageFile(n);
     Session.OutputText.clear();
     DoorSteps steps;
@@ -115,7 +115,7 @@ void ShowHelp(int16_t colour) {
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
         Session.OutputText = line;
-        DoorPrint(static_cast<int16_t>(counter + 3), static_cast<int16_t>(column), colour, -1, 0);
+        DoorPrint(static_cast<int16_t>(counter + 3), static_cast<int16_t>(column), colour, -1, PrintMode::Text);
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, false);
@@ -137,7 +137,7 @@ void TitleScreen() {
     else return;
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
-    SetColor(16, -1);
+    SetColor(ClearWindow, -1);
     // "S" returns early: the file's retries are forgotten before it can.
     std::string text = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     if (!text.empty()) text.pop_back();  // the last byte is never shown

@@ -24,7 +24,7 @@ int16_t PlayAheadStartDayConfigured = 31;
 
 namespace {
 
-void ClearScreen() { PrintText(1, 1, 16, 0, ""); }
+void ClearScreen() { PrintText(1, 1, ClearWindow, 0, ""); }
 
 const std::string Block(1, static_cast<char>(219));
 

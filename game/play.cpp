@@ -15,12 +15,12 @@ void StartPlay() {
     if (ExtraDaysPerDay > Player.ExtraDaysToday) {
         if (MissedDays > 0) {
             Session.OutputText = "You've Played Today, But Have Missed Days Available";
-            DoorPrint(21, 15, 15, 0, 0);
+            DoorPrint(21, 15, 15, 0, PrintMode::Text);
             GameEnd();
         }
         if (AheadDays > 0 && Today >= PlayAheadStartDay) {
             Session.OutputText = "You've Played Today, But Can Play Days Ahead";
-            DoorPrint(21, 18, 5, 0, 0);
+            DoorPrint(21, 18, 5, 0, PrintMode::Text);
             GameEnd();
         }
     }

@@ -75,7 +75,7 @@ void OfferExtraDay() {
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
             PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
         if (!AskYesNo()) EndWithBanner();
-        PrintText(1, 1, 16, -1, "");
+        PrintText(1, 1, ClearWindow, -1, "");
     }
     Session.TableShown = false;
     const bool aheadOpen = Today >= PlayAheadStartDay;

@@ -25,7 +25,7 @@ void DrawChampion(int16_t row, const std::string& title, const ChampionLine& lin
 }
 
 void DrawHeader() {
-    PrintText(1, 1, 16, -1, "");
+    PrintText(1, 1, ClearWindow, -1, "");
     PrintText(1, 20, 13, -1, "- ");
     WriteHere(15, "The Skarnvolden Card Game Score Card");
     WriteHere(13, " -");

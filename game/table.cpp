@@ -23,7 +23,7 @@ void DrawRow(int16_t row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
         Session.OutputText = p.text;
-        if (first) DoorPrint(row, 1, p.fg, p.bg, 0);
+        if (first) DoorPrint(row, 1, p.fg, p.bg, PrintMode::Text);
         else DoorPrintHere(p.fg, p.bg);
         first = false;
     }
@@ -73,7 +73,7 @@ std::string Digits(uint64_t n) { return std::to_string(n); }
 
 void ShowMoney(int16_t row, Money amount) {
     Session.OutputText = MoneyField(amount);
-    DoorPrint(row, 18, 0, 7, 0);
+    DoorPrint(row, 18, 0, 7, PrintMode::Text);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ std::string MoneyField(Money amount) {
 
 void DrawCardTable() {
     Session.OutputText.clear();
-    DoorPrint(1, 1, 16, 0, 0);
+    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
     const std::string crest = Code(177) + "  " + Code(219);
     DrawRow(1, {{Code(219) + Repeat(223, 33) + Code(219) + Repeat(223, 9) + Code(219) + Repeat(223, 35), 5, 0}});
     DrawRow(2, {{Code(177) + Blanks(4), 13, 0},
@@ -194,7 +194,7 @@ void DrawCardFace(int16_t slot) {
                                   Blanks(4 - static_cast<int>(v.size())) + s + v};
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = lines[i];
-        DoorPrint(static_cast<int16_t>(r + i), c, card.CardColour, 7, 0);
+        DoorPrint(static_cast<int16_t>(r + i), c, card.CardColour, 7, PrintMode::Text);
     }
 }
 
@@ -202,8 +202,8 @@ void DrawCardBack(int16_t slot) {
     const int16_t r = SlotRow[static_cast<size_t>(slot)], c = SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = Repeat(177, 5);
-        if (i == 0) DoorPrint(r, c, 4, 0, 0);
-        else DoorPrint(static_cast<int16_t>(r + i), c, -1, -1, 0);
+        if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
+        else DoorPrint(static_cast<int16_t>(r + i), c, -1, -1, PrintMode::Text);
     }
 }
 
@@ -213,8 +213,8 @@ void ClearCards() {
     for (int16_t r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
             Session.OutputText = Blanks(5);
-            if (i == 0) DoorPrint(r, 38, 4, 0, 0);
-            else DoorPrint(static_cast<int16_t>(r + i), 38, -1, -1, 0);
+            if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
+            else DoorPrint(static_cast<int16_t>(r + i), 38, -1, -1, PrintMode::Text);
         }
     }
     ClearLines(6, 46, 16);

@@ -152,7 +152,7 @@ TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
     auto& console = platform::Host().console;
     for (bool typing : {true, false}) {
         Session.OutputText = "x";
-        DoorPrint(5, 10, 14, 1, 0);
+        DoorPrint(5, 10, 14, 1, PrintMode::Text);
         console.ShowCursor(typing);  // a line field shows its cursor, a menu does not
         Sent();
         CheckTime(-1, 0);
@@ -208,7 +208,7 @@ protected:
         // Something on both screens where the chat will be.
         for (int16_t row = 5; row <= 17; ++row) {
             Session.OutputText = std::string(60, static_cast<char>('a' + row));
-            DoorPrint(row, 10, static_cast<int16_t>(row % 16), static_cast<int16_t>(row % 8), 0);
+            DoorPrint(row, 10, static_cast<int16_t>(row % 16), static_cast<int16_t>(row % 8), PrintMode::Text);
         }
     }
 };
