@@ -60,7 +60,7 @@ std::string MinutesField(int minutes) {
 
 }  // namespace
 
-void CheckTime(int16_t force, int16_t quiet) {
+void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     int32_t now = TimeOfDaySeconds();
     // Midnight has passed.  A multi-node session is cut to end before it, so
     // for one that is still here (it sat at a start-up question past
@@ -75,7 +75,7 @@ void CheckTime(int16_t force, int16_t quiet) {
         ShowMessage(23, true);
         CloseSession();
     }
-    if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
+    if (redraw == TimeRedraw::WhenChanged && Session.MinutesLeft == Session.ShownMinutes) return;
     Session.ShownMinutes = Session.MinutesLeft;
     // During the start-up the door goes on; the first check of the game ends it.
     if (Session.SecondsAllowed <= 0) Session.ExitReason = Exit::TimeLimit;
@@ -92,7 +92,7 @@ void CheckTime(int16_t force, int16_t quiet) {
                 DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
                           PrintMode::Text);
             }
-            if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = true;
+            if (Session.MinutesLeft < 4 && warning == TimeWarning::WhenLow) Session.WarningDue = true;
         }
     });
 }
@@ -118,7 +118,7 @@ void TimeUp() {
         Session.EndTime += 60;
         Session.LastKeyTime = TimeOfDaySeconds();
     }
-    CheckTime(-1, -1);
+    CheckTime(TimeRedraw::Always, TimeWarning::Held);
 }
 
 void TimeDown() {
@@ -128,7 +128,7 @@ void TimeDown() {
         Session.EndTime -= 60;
         Session.LastKeyTime = TimeOfDaySeconds();
     }
-    CheckTime(-1, 0);
+    CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
 }
 
 void DrawStatusLine() {
@@ -244,7 +244,7 @@ void SysopChat() {
     con.ShowCursor(true);
     platform::WaitResult quiet;  // the last idle wait saw no key
     for (;;) {
-        CheckTime(0, 0);
+        CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         CheckCarrier();
         std::string sysopKey = quiet.keyboardQuiet ? "" : ReadConsoleKey();
         std::string callerKey = !Session.LocalMode ? ReadKey() : "";

@@ -184,7 +184,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             if (idle >= InactivitySeconds) TimeOut();
         }
         CheckCarrier();
-        CheckTime(0, 0);
+        CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         if (Session.WarningDue) {
             int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
             DrawTimeWarning();

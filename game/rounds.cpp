@@ -278,7 +278,7 @@ Outcome EnterTable() {
     day += OrdinalText(PlayDay) + " ";
     PrintText(7, 16, 15, -1, day);
     Session.TableShown = true;
-    CheckTime(-1, 0);
+    CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
     PrintText(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
     ShowPlayAccount();
     ShowBankAccount();
