@@ -143,7 +143,7 @@ void DrawStatusLine() {
     // they are (an allowance of 0 minutes gives -1, the old start value).
     Session.ShownMinutes = std::numeric_limits<int16_t>::min();
     std::string baud = "Baud: " + Session.ConnectText;
-    if (Session.UseFossil != 0) baud += " F";
+    if (Session.Fossil != FossilLine::NotAsked) baud += " F";
     if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
     StatusText(24, 2, baud);
     std::string title = Session.GameTitle + " " + Session.VersionText;

@@ -36,7 +36,7 @@ std::string ExtendedKey(char scan) {
         case ';': TimeUp(); return "";
         case '<': TimeDown(); return "";
         case 'A':
-            Session.ChatEnded = true;
+            Session.InChat = true;
             SysopChat();
             return "";
         case 'D':
@@ -193,8 +193,8 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             DoorPrintHere(fgSaved, bgSaved);
             quiet = {};  // the warning's pause has read the keyboard since
         }
-        if (Session.ChatEnded) {
-            Session.ChatEnded = false;
+        if (Session.InChat) {
+            Session.InChat = false;
             Session.LastKey = "END_CHAT";
             return;
         }

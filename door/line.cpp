@@ -55,11 +55,12 @@ std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
 
 void OpenFossil() {
     auto& host = platform::Host();
-    int16_t result = Session.UseFossil;
+    int16_t result = -1;  // the driver's answer: its signature, or an error number
     if (host.line) result = platform::FossilSignature;
     else if (auto line = StandardStreams(result)) Opened(std::move(line));
-    Session.UseFossil = result;
-    if (result == platform::FossilSignature) {
+    const bool open = result == platform::FossilSignature;
+    Session.Fossil = open ? FossilLine::Open : FossilLine::Failed;
+    if (open) {
         ConsoleLine("Using Dectected Fossil...");
         Pause(1, true);
         return;
@@ -125,7 +126,7 @@ void OpenLine() {
     // the host's serial driver knows its devices' interrupts.
     if (Launch.port != 0) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
-    else if (Session.UseFossil) OpenFossil();
+    else if (Session.Fossil != FossilLine::NotAsked) OpenFossil();
     else OpenSerialPort();
     Session.PortOpen = true;
 }

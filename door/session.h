@@ -29,6 +29,11 @@ namespace Phase {
 enum Value : int16_t { None = 0, StartUp = 1, Game = 2 };
 }  // namespace Phase
 
+// The caller's line through a FOSSIL driver: asked for by the word FOSSIL,
+// then open (the board's standard streams) or failed (which ends the
+// program).
+enum class FossilLine { NotAsked, Asked, Open, Failed };
+
 struct DoorSession {
     // Identity, filled in by the game before start-up.
     std::string GameTitle, BaseName, VersionText, VersionCode, NoticeText, ShortId;
@@ -52,7 +57,7 @@ struct DoorSession {
     std::string ConnectText;
     int16_t DisplayMode = 0;  // 1 Colour, 2 Mono
     bool RipMode = false;
-    int16_t UseFossil = 0;
+    FossilLine Fossil = FossilLine::NotAsked;
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
@@ -75,7 +80,9 @@ struct DoorSession {
     // Key input.
     std::string LastKey;
     int32_t LastKeyTime = 0;
-    bool ChatEnded = false;
+    // From the sysop's start of a chat until the input loop has handed the
+    // game its end ("END_CHAT"): true while the chat runs.
+    bool InChat = false;
 
     // Session guard.
     bool WarningDue = false;

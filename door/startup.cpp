@@ -71,7 +71,7 @@ void ReadSetup() {
         Session.ErrorStage = 1;
         RaiseError(255);
     }
-    if (words.fossil) Session.UseFossil = -1;
+    if (words.fossil) Session.Fossil = FossilLine::Asked;
     if (words.split) Session.SplitEffect = true;
     if (words.alias) Session.AliasWord = true;
 

@@ -54,7 +54,7 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     info.caller = Session.CallerName;
     if (Session.SessionPhase == Phase::StartUp)
         info.activity = "Starting";
-    else if (Session.ChatEnded)  // set while the chat runs
+    else if (Session.InChat)
         info.activity = "Chatting with the sysop";
     else if (Session.TableShown)
         info.activity = "At the card table";
@@ -69,7 +69,7 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
 
 // A monitor's ordinary keys count while the keyboard marker is on, or in a
 // chat (where the sysop types to the caller); the function keys always do.
-bool SysopTyping() { return Session.KeyboardMarker || Session.ChatEnded; }
+bool SysopTyping() { return Session.KeyboardMarker || Session.InChat; }
 
 }  // namespace
 

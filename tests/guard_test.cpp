@@ -167,7 +167,7 @@ TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
 
 TEST_F(GuardTest, StatusLineAsDrawn) {
     Session.ConnectText = "38400";
-    Session.UseFossil = 0x1954;
+    Session.Fossil = FossilLine::Open;
     Session.NodeText = "2";
     Session.CallerName = "GUDRUN";
     DrawStatusLine();
