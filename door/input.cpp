@@ -141,10 +141,9 @@ void FlushKeys() {
     Session.LastKey.clear();
 }
 
-void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, 0); }
+void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
 
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind,
-                int16_t positionEcho) {
+void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind, KeyEcho echo) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;
@@ -251,7 +250,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         console.Write(key);
         if (!Session.LocalMode) {
             CheckCarrier();
-            SendToCaller(positionEcho == 1 ? CursorSequence(row, cursor) + key : key);
+            SendToCaller(echo == KeyEcho::Positioned ? CursorSequence(row, cursor) + key : key);
         }
         ++cursor;
     }

@@ -98,7 +98,7 @@ void OfferExtraDay() {
     int16_t day;
     for (;;) {
         Session.OutputText.clear();
-        InputField(19, 48, 15, 0, 4, InputKind::Digits, 1);
+        InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
         // After a sysop chat (its rectangle already drawn back) or a local
         // navigation key the day is simply asked again: neither is an answer.
         if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;

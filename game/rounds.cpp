@@ -150,7 +150,7 @@ Outcome WagerAndGuess() {
             MinimumWager = PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
             Session.OutputText = MoneyText(MinimumWager);
         }
-        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, 1);
+        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned);
         const std::string key = UpperCase(Session.LastKey);
         if (RedrawKey(key)) {
             RedrawPending = true;
