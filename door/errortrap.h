@@ -65,8 +65,11 @@ decltype(auto) TrappedUse(F&& f) {
 [[noreturn]] void FatalReport(int number);
 [[noreturn]] void ForceBack();
 
-// A text library that lacks a message or is damaged: says which on the
-// console and ends the program through the fatal-error report.
+// A failure the door cannot go on from that is no file operation's
+// run-time error: a text library that is missing, lacks a message or is
+// damaged; a line or port that cannot be opened; a command line it cannot
+// follow; an internal fault.  Says what on the console and ends the program
+// through the fatal-error report with that number.
 [[noreturn]] void LibraryFailure(const std::string& what, int number);
 
 // The fatal error text for a run-time error number.
