@@ -48,10 +48,10 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
     std::vector<Line> lines = {
         {{"1;37", std::string(20, ' ') + "- The Skarnvolden Card Game Score Card -"}},
         {{"0;35", Repeat(223, 79)}},
-        ChampionPieces("All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed)),
+        ChampionPieces("All Time Champion ", MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed)),
         {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
         ChampionPieces("Last Months Champion ",
-                       MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed)),
+                       MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed)),
         {{"0;35", Repeat(205, 79)}},
         {{"0;36", " Rank       Players                  Monthly            Last             Days"}},
         {{"0;36", "  ##         Name                     Score            Played           Played"}},

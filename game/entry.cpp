@@ -18,10 +18,6 @@
 #include "game/warning.h"
 #include "platform/files.h"
 
-int16_t ExtraDaysPerDay = 0;
-int16_t PlayAheadStartDay = 31;
-int16_t PlayAheadStartDayConfigured = 31;
-
 namespace {
 
 void ClearScreen() { PrintText(1, 1, ClearWindow, 0, ""); }
@@ -83,10 +79,10 @@ void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
     auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
     if (lines.size() < 13) RaiseError(62);  // input past end of file
-    ExtraDaysPerDay = NumericValue16(lines[11]);
-    PlayAheadStartDay = NumericValue16(lines[12]);
-    if (PlayAheadStartDay < 1 || PlayAheadStartDay > 31) PlayAheadStartDay = 31;
-    PlayAheadStartDayConfigured = PlayAheadStartDay;
+    Game.ExtraDaysPerDay = NumericValue16(lines[11]);
+    Game.PlayAheadStartDay = NumericValue16(lines[12]);
+    if (Game.PlayAheadStartDay < 1 || Game.PlayAheadStartDay > 31) Game.PlayAheadStartDay = 31;
+    Game.PlayAheadStartDayConfigured = Game.PlayAheadStartDay;
 }
 
 void MainLine() {
@@ -194,7 +190,7 @@ void OncePerDayScreen() {
     PrintText(-1, -1, 13, 5, Block + " ");
     PrintText(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
     PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
-    if (Player.ExtraDaysToday >= ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
+    if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, true);
     Session.ExitReason = Exit::AlreadyPlayed;

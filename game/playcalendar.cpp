@@ -15,10 +15,6 @@
 #include "game/rounds.h"
 #include "game/table.h"
 
-bool CameInPlayed = false;
-int16_t ExtraDaysThisSession = 0;
-int16_t DialogueColumn = 0;
-
 namespace {
 
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
@@ -56,15 +52,15 @@ bool AskYesNo() {
 // Steps before a further day: returns only when the caller has taken one.
 void OfferExtraDay() {
     SavePlayer();
-    if (MissedDays > 0) {
+    if (Game.MissedDays > 0) {
         // While missed days remain, only they may be chosen.
-        PlayAheadStartDay = 32;
-    } else if (Today < PlayAheadStartDay || AheadDays <= 0) {
+        Game.PlayAheadStartDay = 32;
+    } else if (Game.Today < Game.PlayAheadStartDay || Game.AheadDays <= 0) {
         EndWithBanner();
     }
-    if (ExtraDaysPerDay <= ExtraDaysThisSession) EndWithBanner();
-    if (ExtraDaysPerDay <= Player.ExtraDaysToday) EndWithBanner();
-    if (!CameInPlayed) {
+    if (Game.ExtraDaysPerDay <= Game.ExtraDaysThisSession) EndWithBanner();
+    if (Game.ExtraDaysPerDay <= Game.Player.ExtraDaysToday) EndWithBanner();
+    if (!Game.CameInPlayed) {
         ClearCards();
         PrintText(9, 58, 15, 0, "Check For");
         PrintText(10, 50, 12, -1, "Missed ");
@@ -78,22 +74,22 @@ void OfferExtraDay() {
         PrintText(1, 1, ClearWindow, -1, "");
     }
     Session.TableShown = false;
-    const bool aheadOpen = Today >= PlayAheadStartDay;
-    const int16_t lastDay = aheadOpen ? DaysInMonth() : Today;
+    const bool aheadOpen = Game.Today >= Game.PlayAheadStartDay;
+    const int16_t lastDay = aheadOpen ? DaysInMonth() : Game.Today;
     ShowCalendar(aheadOpen);
-    if (MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
+    if (Game.MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
     else PrintText(17, 26, 14, 0, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
         PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
     if (!AskYesNo()) {
-        if (CameInPlayed) {
+        if (Game.CameInPlayed) {
             Session.ExitReason = Exit::AlreadyPlayed;
             CloseGame();
         }
         GameOver(true);
     }
-    CameInPlayed = false;
-    PrintText(19, static_cast<int16_t>(DialogueColumn + 4), -1, 0, std::string(33, ' '));
+    Game.CameInPlayed = false;
+    PrintText(19, static_cast<int16_t>(Game.DialogueColumn + 4), -1, 0, std::string(33, ' '));
     PrintText(19, 30, 14, -1, "Enter Day Number:");
     int16_t day;
     for (;;) {
@@ -108,21 +104,21 @@ void OfferExtraDay() {
             Session.ExitReason = Exit::None;
             CloseGame();
         }
-        if (d <= lastDay && Player.DayMap.size() >= static_cast<size_t>(d) &&
-            Player.DayMap[static_cast<size_t>(d - 1)] == 'O') {
+        if (d <= lastDay && Game.Player.DayMap.size() >= static_cast<size_t>(d) &&
+            Game.Player.DayMap[static_cast<size_t>(d - 1)] == 'O') {
             day = static_cast<int16_t>(d);
             break;
         }
         PrintText(19, 48, -1, 0, "  ");
     }
-    Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
-    PlayAheadStartDay = PlayAheadStartDayConfigured;
-    PlayDay = day;
-    if (Today > day) --MissedDays;
-    else --AheadDays;
-    CountUp(Player.DaysPlayed);
-    CountUp(Player.ExtraDaysToday);
-    CountUp(ExtraDaysThisSession);
+    Game.Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
+    Game.PlayAheadStartDay = Game.PlayAheadStartDayConfigured;
+    Game.PlayDay = day;
+    if (Game.Today > day) --Game.MissedDays;
+    else --Game.AheadDays;
+    CountUp(Game.Player.DaysPlayed);
+    CountUp(Game.Player.ExtraDaysToday);
+    CountUp(Game.ExtraDaysThisSession);
     SavePlayer();
 }
 
@@ -199,16 +195,16 @@ void ShowCalendar(bool aheadOpen) {
     for (size_t i = 0; i < name.size(); ++i)
         PrintText(static_cast<int16_t>(first + static_cast<int>(i)), 17, 15, 0, std::string(1, name[i]));
 
-    std::string allowed = std::to_string(ExtraDaysPerDay);
-    if (ExtraDaysPerDay >= 0 && ExtraDaysPerDay < 10) allowed = "0" + allowed;
+    std::string allowed = std::to_string(Game.ExtraDaysPerDay);
+    if (Game.ExtraDaysPerDay >= 0 && Game.ExtraDaysPerDay < 10) allowed = "0" + allowed;
     PrintText(16, 28, -1, -1, allowed);
 
     int16_t column = static_cast<int16_t>(20 + 6 * WeekdayOfFirst(month, year));
     int16_t row = 5;
     for (int d = 1; d <= days; ++d) {
-        char state = static_cast<size_t>(d) <= Player.DayMap.size() ? Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
-        if (d > Today && !aheadOpen) state = 'U';
-        PrintText(row, column, d == Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
+        char state = static_cast<size_t>(d) <= Game.Player.DayMap.size() ? Game.Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
+        if (d > Game.Today && !aheadOpen) state = 'U';
+        PrintText(row, column, d == Game.Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
         PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
         if (column == 56) {
             column = 20;

@@ -14,12 +14,6 @@
 #include "platform/files.h"
 #include "platform/host.h"
 
-PlayerRecord Player;
-int32_t RecordNumber = 0;
-int16_t Today = 0, PlayDay = 0, MissedDays = 0, AheadDays = 0;
-bool FreshDay = false;
-ChampionRecord Champion;
-
 namespace {
 
 using platform::RecordFile;
@@ -128,7 +122,7 @@ bool CreateChampionFile() {
         file.Write(1, EncodeChampionRecord(fresh));
         file.Sync();
         file.Close();
-        Champion = fresh;
+        Game.Champion = fresh;
         return true;
     });
     return created;
@@ -151,7 +145,7 @@ std::optional<ChampionRecord> ReadChampionFile() {
 void WriteChampion(RecordFile& file, const ChampionRecord& champion) {
     file.Write(1, EncodeChampionRecord(champion));
     file.Sync();
-    Champion = champion;
+    Game.Champion = champion;
 }
 
 // The change of month, with the champion file held exclusively.  It is made
@@ -196,16 +190,16 @@ void RunUpkeep(RecordFile& file) {
     // midnight must not take the new day, begun by another node, for the
     // old one (and roll the month back).
     std::string date = DateText();
-    Today = PlayDay = DayOf(date);
+    Game.Today = Game.PlayDay = DayOf(date);
     ChampionRecord champion = DecodeChampionRecord(file.Read(1));
-    Champion = champion;
-    if (champion.CheckDay == Today) return;  // another node has been first today
+    Game.Champion = champion;
+    if (champion.CheckDay == Game.Today) return;  // another node has been first today
     bool marker = platform::FileExists(MarkerFile());
     if (MonthOf(champion.MonthStamp) != MonthOf(date)) {
         ChangeOfMonth(file, champion, date, marker);
         return;
     }
-    champion.CheckDay = Today;
+    champion.CheckDay = Game.Today;
     WriteChampion(file, champion);
     if (marker) platform::RemoveFile(MarkerFile());
 }
@@ -245,14 +239,14 @@ void DailyUpkeep() {
 }  // namespace
 
 void DailyCheck() {
-    Today = DayOf(DateText());
-    PlayDay = Today;
+    Game.Today = DayOf(DateText());
+    Game.PlayDay = Game.Today;
     std::optional<ChampionRecord> champion;
     while (!(champion = ReadChampionFile())) {
         if (CreateChampionFile()) return;
     }
-    Champion = *champion;
-    if (champion->CheckDay == Today) return;
+    Game.Champion = *champion;
+    if (champion->CheckDay == Game.Today) return;
     DailyUpkeep();
 }
 
@@ -290,20 +284,20 @@ void LoadPlayer() {
             player.ExtraDaysToday = 0;
             player.LastPlayed = date;
             player.DayMap = std::string(playerlayout::DayMapWidth, 'O');
-            MarkPlayed(player.DayMap, Today);
+            MarkPlayed(player.DayMap, Game.Today);
             // After the last whole record: a part record at the end is overwritten.
             file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
             result.fresh = true;
         } else {
             player = DecodePlayerRecord(std::string_view(bytes).substr(found * PlayerSize, PlayerSize));
-            if (player.LastPlayed == date || DayMark(player.DayMap, Today) == 'X') {
+            if (player.LastPlayed == date || DayMark(player.DayMap, Game.Today) == 'X') {
                 // Played today already, or today was played ahead on an earlier date.
                 result.fresh = false;
             } else {
                 player.DaysPlayed = static_cast<int16_t>(player.DaysPlayed + 1);
                 player.ExtraDaysToday = 0;
                 player.LastPlayed = date;
-                MarkPlayed(player.DayMap, Today);
+                MarkPlayed(player.DayMap, Game.Today);
                 file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
                 result.fresh = true;
             }
@@ -312,15 +306,15 @@ void LoadPlayer() {
         guard.Close();
         return result;
     });
-    Player = loaded.player;
-    RecordNumber = loaded.number;
-    FreshDay = loaded.fresh;
-    MissedDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, 1, Today));
-    AheadDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, Today + 1, DaysInMonth()));
+    Game.Player = loaded.player;
+    Game.RecordNumber = loaded.number;
+    Game.FreshDay = loaded.fresh;
+    Game.MissedDays = static_cast<int16_t>(CountOpenDays(Game.Player.DayMap, 1, Game.Today));
+    Game.AheadDays = static_cast<int16_t>(CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth()));
 }
 
 void SavePlayer() {
-    if (RecordNumber < 1) return;
+    if (Game.RecordNumber < 1) return;
     TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         // Without a player file the month has changed since the record was
@@ -329,8 +323,8 @@ void SavePlayer() {
         if (!platform::FileExists(PlayerFile())) return;
         RecordFile file = OpenPlayerFile(SharedOpen());
         // Likewise when another player now has that number.
-        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(RecordNumber))).Name) == NameKey(Player.Name))
-            file.Write(static_cast<uint64_t>(RecordNumber), EncodePlayerRecord(Player));
+        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(Game.RecordNumber))).Name) == NameKey(Game.Player.Name))
+            file.Write(static_cast<uint64_t>(Game.RecordNumber), EncodePlayerRecord(Game.Player));
         file.Close();
         guard.Close();
     });
@@ -341,23 +335,23 @@ void CheckAllTimeChampion() {
     // Most saves do not beat the champion: a shared look tells, and only a
     // save that does takes the file for itself and looks again.
     ReadChampion();
-    if (Player.MonthlyScore <= Champion.AllTimeScore) return;
+    if (Game.Player.MonthlyScore <= Game.Champion.AllTimeScore) return;
     TrappedUse([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         // An equal score leaves the champion in place.
-        if (Player.MonthlyScore > champion.AllTimeScore) {
-            champion.AllTimeName = layout::FieldText(Player.Name, championlayout::NameWidth);
-            champion.AllTimeScore = Player.MonthlyScore;
+        if (Game.Player.MonthlyScore > champion.AllTimeScore) {
+            champion.AllTimeName = layout::FieldText(Game.Player.Name, championlayout::NameWidth);
+            champion.AllTimeScore = Game.Player.MonthlyScore;
             file.Write(1, EncodeChampionRecord(champion));
         }
         file.Close();
-        Champion = champion;
+        Game.Champion = champion;
     });
 }
 
 void ReadChampion() {
-    Champion = TrappedUse([] {
+    Game.Champion = TrappedUse([] {
         RecordFile file = OpenChampionFile(SharedOpen());
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         file.Close();
@@ -451,10 +445,3 @@ std::string SortPlayerFile(std::string_view file) {
     return sorted;
 }
 
-void ResetRecords() {
-    Player = PlayerRecord{};
-    RecordNumber = 0;
-    Today = PlayDay = MissedDays = AheadDays = 0;
-    FreshDay = false;
-    Champion = ChampionRecord{};
-}

@@ -29,15 +29,7 @@
 #include "door/session.h"
 #include "game/champion_record.h"
 #include "game/player_record.h"
-
-// The caller's record as play changes it.
-extern PlayerRecord Player;
-// The caller's record number in the player file; 0 while none is loaded.
-extern int32_t RecordNumber;
-extern int16_t Today, PlayDay, MissedDays, AheadDays;
-extern bool FreshDay;
-// The champion record as last read or written here.
-extern ChampionRecord Champion;
+#include "game/state.h"
 
 // The exit reason of a node that gave up waiting for another node's
 // change of month.
@@ -86,6 +78,3 @@ std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players);
 // The bytes of a player file put in ranking order, a part record at the
 // end left where it is.
 std::string SortPlayerFile(std::string_view file);
-
-// Back to the values of a new program (the tests run many sessions).
-void ResetRecords();

@@ -30,10 +30,10 @@ void DrawHeader() {
     WriteHere(15, "The Skarnvolden Card Game Score Card");
     WriteHere(13, " -");
     PrintText(2, 2, 5, -1, Repeat(223, 78));
-    DrawChampion(3, "All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed));
+    DrawChampion(3, "All Time Champion ", MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed));
     PrintText(4, 5, 5, -1, Repeat(196, 70));
     DrawChampion(5, "Last Months Champion ",
-                 MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed));
+                 MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed));
     PrintText(6, 2, 5, -1, Repeat(205, 78));
     PrintText(7, 2, 3, -1, "Rank       Players                  Monthly            Last             Days");
     PrintText(8, 2, -1, -1, " ##         Name                     Score            Played           Played");

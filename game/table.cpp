@@ -184,10 +184,10 @@ void DrawCardTable() {
 }
 
 void DrawCardFace(int16_t slot) {
-    const Card& card = Deck[static_cast<size_t>(slot)];
+    const Card& card = Game.Deck[static_cast<size_t>(slot)];
     const std::string v = ValueText(card.Value);
     const std::string s = Code(card.Suit);
-    const int16_t r = SlotRow[static_cast<size_t>(slot)], c = SlotColumn[static_cast<size_t>(slot)];
+    const int16_t r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     // The value fills two columns only for the ten, which takes a blank from
     // its neighbours.
     const std::string lines[3] = {v + s + Blanks(4 - static_cast<int>(v.size())), "  " + s + "  ",
@@ -199,7 +199,7 @@ void DrawCardFace(int16_t slot) {
 }
 
 void DrawCardBack(int16_t slot) {
-    const int16_t r = SlotRow[static_cast<size_t>(slot)], c = SlotColumn[static_cast<size_t>(slot)];
+    const int16_t r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = Repeat(177, 5);
         if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
@@ -220,9 +220,9 @@ void ClearCards() {
     ClearLines(6, 46, 16);
 }
 
-void ShowPlayAccount() { ShowMoney(18, PlayAccount); }
+void ShowPlayAccount() { ShowMoney(18, Game.PlayAccount); }
 
-void ShowBankAccount() { ShowMoney(20, Player.MonthlyScore); }
+void ShowBankAccount() { ShowMoney(20, Game.Player.MonthlyScore); }
 
 void ToggleColourMono() {
     int16_t red;
@@ -234,7 +234,7 @@ void ToggleColourMono() {
         red = 4;
     }
     for (size_t n = 1; n <= 52; ++n) {
-        if (Deck[n].Suit == 3 || Deck[n].Suit == 4) Deck[n].CardColour = red;
+        if (Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4) Game.Deck[n].CardColour = red;
     }
 }
 

@@ -27,8 +27,8 @@ protected:
         Session.BbsName = "The Frozen Fjord";
         Session.SignOnLine = "IN: ERIK 16:42 12-23-2026 Local Color";
         WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
-        Player = Record("ERIK", 900);
-        RecordNumber = 2;
+        Game.Player = Record("ERIK", 900);
+        Game.RecordNumber = 2;
         dir.WriteFile("SKSCORES.ANS", Old);
         dir.WriteFile("SKSCORES.ASC", Old);
         std::remove("SKARNVLD.LOG");
@@ -99,7 +99,7 @@ TEST_F(ClosingTest, ClosingLinesInTheirColours) {
 }
 
 TEST_F(ClosingTest, WithoutARecordLoadedOnlyTheBulletinsAreWritten) {
-    RecordNumber = 0;
+    Game.RecordNumber = 0;
     Close(9);
     EXPECT_TRUE(Rewritten());
     EXPECT_EQ(StoredScore(), 100 * MoneyPerPoint);
@@ -150,7 +150,7 @@ class ClosingSessionTest : public StandingsTest {
 protected:
     ClosingSessionTest() {
         ResetSession();  // the session is the program's own from start-up
-        ResetPlay();
+        ResetGame();
         dir.WriteFile("SKSCORES.ANS", Old);
         dir.WriteFile("SKSCORES.ASC", Old);
         script.Console("x");  // the opening screen
