@@ -196,7 +196,7 @@ TEST_F(GuardTest, TheNodeNumberIsNeverOverwritten) {
     };
     for (const auto& c : cases) {
         Session.ConnectText = c.speed;
-        Session.UseFossil = 0x1954;
+        Session.Fossil = FossilLine::Open;
         Session.NodeText = c.node;
         DrawStatusLine();
         EXPECT_EQ(Row(24).substr(0, std::string(c.row).size()), c.row);
