@@ -1,3 +1,8 @@
+// game/: the card game on the door framework: the entry and menu, the
+// records, the card table, the deck, the rounds, the play calendar, the score
+// board, the bulletins and the closing.  Siblings: door/ and platform/
+// below it; sysop/ above it uses its records.
+//
 // The card game's state: all that the game keeps from one screen to the next
 // for the session, in one place beside the framework's Session.  Each group
 // is written by the module named above it and read wherever the game needs

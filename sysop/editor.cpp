@@ -46,7 +46,7 @@ const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
     },
     {
         {17, 13, "This is the total Monthly Score. This can be any number"},
-        {18, 13, "ranging from 0 to 2,147,483,647. Do Not use commas."},
+        {18, 13, "ranging from 0 to 922,337,203,685,477. Do Not use commas."},
     },
     {
         {17, 13, "This is the total days played in the current month. You"},

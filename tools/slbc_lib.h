@@ -3,7 +3,8 @@
 // what a message would draw so the installation's messages can be checked
 // against the screen places the program gives them.
 //
-// Header-only so that programs/slbc.cpp and the tests share one copy.  It
+// tools/: this header alone.  Header-only so that programs/slbc.cpp and the
+// tests share one copy.  It
 // reads messages with the door's own walk (door/message_walk.h), so what
 // --show draws is what the door draws.
 //
