@@ -115,7 +115,7 @@ void ErrorTrap(int number) {
     if (message == 0) FatalReport(number);
     if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number));
     showingStageMessage = true;
-    ShowMessage(static_cast<int16_t>(message), false);
+    ShowMessage(message, false);
     // ShowMessage ends the program once EndAfterMessage is set.
     DoorShutdown();
 }

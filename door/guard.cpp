@@ -46,7 +46,7 @@ void OnStatusLine(Draw draw) {
     Session.CurrentForeground = fg;
     Session.CurrentBackground = bg;
     Session.OutputText.clear();
-    DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, PrintMode::Text);
+    DoorPrint(row, col, fg, bg, PrintMode::Text);
     // DoorPrint hides the cursor it places; a line being typed keeps its own.
     con.ShowCursor(visible);
 }
@@ -282,7 +282,7 @@ void SysopChat() {
             const platform::Cell& cell = saved[at];
             Session.OutputText = std::string(1, static_cast<char>(cell.ch));
             int16_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            if (col == 17) DoorPrint(static_cast<int16_t>(row), 17, fg, bg, PrintMode::Text);
+            if (col == 17) DoorPrint(row, 17, fg, bg, PrintMode::Text);
             else DoorPrintHere(fg, bg);
         }
     }

@@ -143,7 +143,7 @@ void FlushKeys() {
 
 void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
 
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind, KeyEcho echo) {
+void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;
@@ -157,7 +157,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
-        DoorPrint(row, static_cast<int16_t>(cursor), fg, bg, PrintMode::Text);
+        DoorPrint(row, cursor, fg, bg, PrintMode::Text);
     } else if (!Session.OutputText.empty()) {
         DoorPrintHere(-1, -1);
     } else if (maxLength > 1) {
@@ -185,7 +185,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         CheckCarrier();
         CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         if (Session.WarningDue) {
-            int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
+            int fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
             DrawTimeWarning();
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;

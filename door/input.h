@@ -30,7 +30,7 @@ enum class KeyEcho : int16_t { AtCursor = 0, Positioned = 1 };
 // the sysop's keys, and waits idle when no key has come.  A chat the sysop
 // held ends the entry with LastKey "END_CHAT"; on the local console a
 // navigation key ends it with its name.
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind, KeyEcho echo);
+void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo);
 // InputField for a single key at the cursor, in the current colours.
 void InputKey(InputKind kind);
 void FlushKeys();

@@ -65,7 +65,7 @@ void PresentScreens() {
     platform::Present();
 }
 
-void SetColor(int16_t fg, int16_t bg) {
+void SetColor(int fg, int bg) {
     if (Session.DisplayMode == 2) {
         if (fg == 0) fg = bg == 7 ? 0 : 7;
         else if (fg >= 1 && fg <= 7) fg = 7;
@@ -117,7 +117,7 @@ void SetColor(int16_t fg, int16_t bg) {
     }
 }
 
-void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode) {
+void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
     SetColor(fg, bg);
     CheckCarrier();
     if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
@@ -150,9 +150,9 @@ void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode)
     text.clear();
 }
 
-void DoorPrintHere(int16_t fg, int16_t bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
+void DoorPrintHere(int fg, int bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
 
-void ClearLines(int16_t fromRow, int16_t col, int16_t toRow) {
+void ClearLines(int fromRow, int col, int toRow) {
     auto& con = Con();
     for (int row = fromRow; row <= toRow; ++row) {
         if (Remote()) {
@@ -184,7 +184,7 @@ std::string Repeat(int code, int count) { return std::string(static_cast<size_t>
 
 void ResetOutput() { callerBuffer.clear(); }
 
-void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+void PrintText(int row, int col, int fg, int bg, const std::string& text) {
     Session.OutputText = text;
     if (row > 0) DoorPrint(row, col, fg, bg, PrintMode::Text);
     else DoorPrintHere(fg, bg);

@@ -11,7 +11,7 @@
 // a colour of -1 leaves that colour as it is, and the foreground ClearWindow
 // clears the text window (rows 1-23; the sysop's status rows stay) and the
 // caller's screen, in the current background.
-constexpr int16_t ClearWindow = 16;
+constexpr int ClearWindow = 16;
 
 // How DoorPrint ends what it writes.
 enum class PrintMode : int16_t {
@@ -27,13 +27,13 @@ enum class PrintMode : int16_t {
 // caller.  Every write first checks the carrier: on a line that has dropped
 // it the session ends here (the caller's bytes have nowhere to go), which is
 // why no caller of DoorPrint needs to look after it.
-void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode);
+void DoorPrint(int row, int col, int fg, int bg, PrintMode mode);
 // DoorPrint at the cursor, the cursor left after the text.
-void DoorPrintHere(int16_t fg, int16_t bg);
+void DoorPrintHere(int fg, int bg);
 // Sets the colours on both screens; on a console without colour and in the
 // plain display mode they are brought down to what those can show.
-void SetColor(int16_t fg, int16_t bg);
-void ClearLines(int16_t fromRow, int16_t col, int16_t toRow);
+void SetColor(int fg, int bg);
+void ClearLines(int fromRow, int col, int toRow);
 std::string FormatThousands(std::string_view text);
 // count copies of the character code: the rules and frames of the screens.
 std::string Repeat(int code, int count);
@@ -58,4 +58,4 @@ void ResetOutput();
 
 // Writes text at (row, col), or at the cursor when row is 0 or less, in the
 // colours given: the usual OutputText and DoorPrint pair in one call.
-void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text);
+void PrintText(int row, int col, int fg, int bg, const std::string& text);

@@ -49,8 +49,8 @@ enum class FossilLine { NotAsked, Asked, Open, Failed };
 struct DoorSession {
     // Identity, filled in by the game before start-up.
     std::string GameTitle, BaseName, VersionText, VersionCode, NoticeText, ShortId;
-    int16_t TimeOnRow = 0, TimeOnColumn = 0, TimeLeftRow = 0, TimeLeftColumn = 0;
-    int16_t TimeForeground = 15, TimeBackground = 0;
+    int TimeOnRow = 0, TimeOnColumn = 0, TimeLeftRow = 0, TimeLeftColumn = 0;
+    int TimeForeground = 15, TimeBackground = 0;
 
     // Start-up.
     Phase::Value SessionPhase = Phase::None;
@@ -68,27 +68,27 @@ struct DoorSession {
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
-    int16_t DisplayMode = 0;  // 1 Colour, 2 Mono
+    int DisplayMode = 0;  // 1 Colour, 2 Mono
     bool RipMode = false;
     FossilLine Fossil = FossilLine::NotAsked;
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
-    int16_t ConsoleType = 1;  // 1 colour, 2 monochrome
+    int ConsoleType = 1;  // 1 colour, 2 monochrome
     bool MultitaskerPresent = false;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;
     std::string SignOnLine;
     std::string LocalErase, RemoteErase;
-    int16_t ErrorStage = 0;
+    int ErrorStage = 0;
     Exit::Reason ExitReason = Exit::None;
-    int16_t ShareRetries = 0;
+    int ShareRetries = 0;
     bool ErrorReported = false;
 
     // Terminal output.
     std::string OutputText;
-    int16_t CurrentForeground = 7, CurrentBackground = 0;
+    int CurrentForeground = 7, CurrentBackground = 0;
 
     // Key input.
     std::string LastKey;
@@ -100,7 +100,7 @@ struct DoorSession {
     // Session guard.
     bool WarningDue = false;
     bool KeyboardMarker = false;
-    int16_t MinutesLeft = 0, ShownMinutes = -1;
+    int MinutesLeft = 0, ShownMinutes = -1;
     bool TableShown = false;
 
     // Text library.
@@ -123,7 +123,7 @@ void ReadSetup();
 void SetTimeLimit(int16_t& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
-void ScrollWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, int16_t attribute);
+void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute);
 void SplitOpen();
 
 struct ScreenCell {

@@ -61,15 +61,15 @@ struct DoorSteps : MessageSteps {
         Session.OutputText = text;
         DoorPrintHere(-1, -1);
     }
-    void Foreground(int colour) override { SetColor(static_cast<int16_t>(colour), -1); }
-    void Background(int colour) override { SetColor(-1, static_cast<int16_t>(colour)); }
+    void Foreground(int colour) override { SetColor(colour, -1); }
+    void Background(int colour) override { SetColor(-1, colour); }
     void MoveRight(int cells) override {
         Session.OutputText = "\x1bJ" + std::to_string(cells);
         DoorPrintHere(-1, -1);
     }
     void Position(int row, int col) override {
         Session.OutputText.clear();
-        DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), -1, -1, PrintMode::Text);
+        DoorPrint(row, col, -1, -1, PrintMode::Text);
     }
     void Field(std::string_view field) override { Text(FieldText(field)); }
 };
@@ -78,7 +78,7 @@ struct DoorSteps : MessageSteps {
 
 std::string FieldText(std::string_view field) { return FillField(field, SessionFields()); }
 
-std::string LibraryMessageFile(int16_t n) {
+std::string LibraryMessageFile(int n) {
     std::string name = Session.BaseName + ".SLB";
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
@@ -89,7 +89,7 @@ std::string LibraryMessageFile(int16_t n) {
     }
 }
 
-void ShowMessage(int16_t n, bool clear) {
+void ShowMessage(int n, bool clear) {
     if (clear) SetColor(ClearWindow, -1);
     std::string message = LibraryMessageFile(n);
     Session.OutputText.clear();
@@ -101,7 +101,7 @@ void ShowMessage(int16_t n, bool clear) {
     }
 }
 
-void ShowHelp(int16_t colour) {
+void ShowHelp(int colour) {
     Session.TableShown = false;
     ShowMessage(18, true);
     // A page left with "A" must not carry the file's retries over.
@@ -115,7 +115,7 @@ void ShowHelp(int16_t colour) {
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
         Session.OutputText = line;
-        DoorPrint(static_cast<int16_t>(counter + 3), static_cast<int16_t>(column), colour, -1, PrintMode::Text);
+        DoorPrint(counter + 3, column, colour, -1, PrintMode::Text);
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, false);
@@ -175,7 +175,7 @@ void BlindsWipe() {
             int16_t right = static_cast<int16_t>(left + 15);
             int16_t topLines = band % 2 == 0 ? -1 : 1;  // down, up, down, up, down
             ScrollWindow(1, left, 12, right, topLines, 7);
-            ScrollWindow(13, left, 23, right, static_cast<int16_t>(-topLines), 7);
+            ScrollWindow(13, left, 23, right, -topLines, 7);
         }
         Pause(0.0075, false);
     }

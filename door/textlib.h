@@ -14,8 +14,8 @@
 // Session.EndAfterMessage is set, as the error trap sets it to show a
 // start-up stage's message as its last word, after which the door shuts
 // down in grey on black.
-void ShowMessage(int16_t n, bool clear);
-void ShowHelp(int16_t colour);
+void ShowMessage(int n, bool clear);
+void ShowHelp(int colour);
 void TitleScreen();
 void BlindsWipe();
 
@@ -28,7 +28,7 @@ std::string LibraryMessage(std::string_view library, int n);
 
 // Message n read from the game's text library; a missing library or a
 // message it does not hold ends the program (LibraryFailure).
-std::string LibraryMessageFile(int16_t n);
+std::string LibraryMessageFile(int n);
 
 // The value a "@" field shows, already placed in its blank field.
 std::string FieldText(std::string_view field);

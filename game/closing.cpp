@@ -52,7 +52,7 @@ void GameOver(bool noBanner) {
         col = 55;
     }
     PrintText(row, col, 13, -1, "View Score Board");
-    PrintText(static_cast<int16_t>(row + 1), static_cast<int16_t>(col + 2), 5, -1, "[");
+    PrintText(row + 1, col + 2, 5, -1, "[");
     PrintText(-1, -1, 14, -1, "Y");
     PrintText(-1, -1, 5, -1, "]es / [");
     PrintText(-1, -1, 14, -1, "N");

@@ -69,7 +69,7 @@ void OfferExtraDay() {
         PrintText(-1, -1, 15, -1, "Days ?");
         PrintText(12, 57, 5, -1, "[");
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
-            PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+            PrintText(-1, -1, fg, -1, text);
         if (!AskYesNo()) EndWithBanner();
         PrintText(1, 1, ClearWindow, -1, "");
     }
@@ -80,7 +80,7 @@ void OfferExtraDay() {
     if (Game.MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
     else PrintText(17, 26, 14, 0, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
-        PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+        PrintText(-1, -1, fg, -1, text);
     if (!AskYesNo()) {
         if (Game.CameInPlayed) {
             Session.ExitReason = Exit::AlreadyPlayed;
@@ -89,7 +89,7 @@ void OfferExtraDay() {
         GameOver(true);
     }
     Game.CameInPlayed = false;
-    PrintText(19, static_cast<int16_t>(Game.DialogueColumn + 4), -1, 0, std::string(33, ' '));
+    PrintText(19, Game.DialogueColumn + 4, -1, 0, std::string(33, ' '));
     PrintText(19, 30, 14, -1, "Enter Day Number:");
     int16_t day;
     for (;;) {
@@ -175,7 +175,7 @@ void ShowCalendar(bool aheadOpen) {
             start(side + Code(186) + "     " + Code(179));
             for (auto [text, fg] : {std::pair{" O", 12}, {"=", 15}, {"Playable", 11}, {" X", 12}, {"=", 15},
                                     {"Played", 11}, {" U", 12}, {"=", 15}, {"Unplayable", 11}})
-                PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+                PrintText(-1, -1, fg, -1, text);
             Frame("  " + Code(186) + "   " + Code(186));
         } else if (row == 16) {
             start(side + Code(199) + Repeat(196, 5) + Code(217));
@@ -193,7 +193,7 @@ void ShowCalendar(bool aheadOpen) {
     const std::string name = UpperCase(MonthName(m));
     const int first = name.size() <= 3 ? 10 : name.size() <= 5 ? 9 : name.size() <= 8 ? 8 : 7;
     for (size_t i = 0; i < name.size(); ++i)
-        PrintText(static_cast<int16_t>(first + static_cast<int>(i)), 17, 15, 0, std::string(1, name[i]));
+        PrintText(first + static_cast<int>(i), 17, 15, 0, std::string(1, name[i]));
 
     std::string allowed = std::to_string(Game.ExtraDaysPerDay);
     if (Game.ExtraDaysPerDay >= 0 && Game.ExtraDaysPerDay < 10) allowed = "0" + allowed;

@@ -17,7 +17,7 @@ constexpr int16_t PromptRow = 21, PromptColumn = 26;
 void WriteHere(int16_t fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
 
 void DrawChampion(int16_t row, const std::string& title, const ChampionLine& line) {
-    PrintText(row, static_cast<int16_t>(line.column), 14, -1, title);
+    PrintText(row, line.column, 14, -1, title);
     WriteHere(12, "is ");
     WriteHere(11, line.name);
     WriteHere(12, " with ");

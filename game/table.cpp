@@ -194,7 +194,7 @@ void DrawCardFace(int16_t slot) {
                                   Blanks(4 - static_cast<int>(v.size())) + s + v};
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = lines[i];
-        DoorPrint(static_cast<int16_t>(r + i), c, card.CardColour, 7, PrintMode::Text);
+        DoorPrint(r + i, c, card.CardColour, 7, PrintMode::Text);
     }
 }
 
@@ -203,7 +203,7 @@ void DrawCardBack(int16_t slot) {
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = Repeat(177, 5);
         if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
-        else DoorPrint(static_cast<int16_t>(r + i), c, -1, -1, PrintMode::Text);
+        else DoorPrint(r + i, c, -1, -1, PrintMode::Text);
     }
 }
 
@@ -214,7 +214,7 @@ void ClearCards() {
         for (int i = 0; i < 3; ++i) {
             Session.OutputText = Blanks(5);
             if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
-            else DoorPrint(static_cast<int16_t>(r + i), 38, -1, -1, PrintMode::Text);
+            else DoorPrint(r + i, 38, -1, -1, PrintMode::Text);
         }
     }
     ClearLines(6, 46, 16);

@@ -230,7 +230,7 @@ protected:
         // Something on both screens where the chat will be.
         for (int16_t row = 5; row <= 17; ++row) {
             Session.OutputText = std::string(60, static_cast<char>('a' + row));
-            DoorPrint(row, 10, static_cast<int16_t>(row % 16), static_cast<int16_t>(row % 8), PrintMode::Text);
+            DoorPrint(row, 10, row % 16, row % 8, PrintMode::Text);
         }
     }
 };

@@ -23,7 +23,7 @@ TEST_F(OutputTest, ColourSequencesSwapRedAndBlueAndUseIntensity) {
     } cases[] = {{0, "\x1b[0;30m"}, {1, "\x1b[0;34m"}, {4, "\x1b[0;31m"}, {6, "\x1b[0;33m"},
                  {7, "\x1b[0;37m"}, {9, "\x1b[1;34m"}, {12, "\x1b[1;31m"}, {15, "\x1b[1;37m"}};
     for (const auto& c : cases) {
-        SetColor(static_cast<int16_t>(c.fg), -1);
+        SetColor(c.fg, -1);
         EXPECT_EQ(Sent(), c.bytes) << "foreground " << c.fg;
         EXPECT_EQ(Session.CurrentForeground, c.fg);
     }
@@ -69,7 +69,7 @@ TEST_F(OutputTest, MonoReducesColoursForTheCaller) {
         int wantFg, wantBg;
     } cases[] = {{0, 0, 7, 0}, {0, 7, 0, 7}, {4, 5, 7, 0}, {8, -1, 8, 0}, {12, 6, 15, 0}, {14, 7, 15, 7}};
     for (const auto& c : cases) {
-        SetColor(static_cast<int16_t>(c.fg), static_cast<int16_t>(c.bg));
+        SetColor(c.fg, c.bg);
         EXPECT_EQ(Session.CurrentForeground, c.wantFg) << c.fg << "/" << c.bg;
         EXPECT_EQ(Session.CurrentBackground, c.wantBg) << c.fg << "/" << c.bg;
     }
