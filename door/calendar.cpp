@@ -24,8 +24,8 @@ int16_t DaysInMonth() {
     return DaysInMonthOf(NumericValue(date.substr(0, 2)), NumericValue(date.substr(6, 4)));
 }
 
-std::string OrdinalText(int16_t& day) {
-    if (day == 0) day = static_cast<int16_t>(DatePart(3, 2));
+std::string OrdinalText(int& day) {
+    if (day == 0) day = DatePart(3, 2);
     if (day < 1 || day > 31) return "";
     const char* suffix = "th";
     if (day == 1 || day == 21 || day == 31) suffix = "st";
@@ -34,10 +34,10 @@ std::string OrdinalText(int16_t& day) {
     return std::to_string(day) + suffix;
 }
 
-std::string MonthName(int16_t& month) {
+std::string MonthName(int& month) {
     static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
-    if (month == 0) month = static_cast<int16_t>(DatePart(0, 2));
+    if (month == 0) month = DatePart(0, 2);
     if (month < 1 || month > 12) return "";
     return names[month - 1];
 }

@@ -6,9 +6,9 @@
 
 int16_t DaysInMonth();
 // day 0 means today, and the variable is set to it.
-std::string OrdinalText(int16_t& day);
+std::string OrdinalText(int& day);
 // month 0 means the current month, and the variable is set to it.
-std::string MonthName(int16_t& month);
+std::string MonthName(int& month);
 
 // The same rules for a given month and year.
 int16_t DaysInMonthOf(int month, int year);

@@ -171,9 +171,9 @@ void BlindsWipe() {
     static const int bandLeft[5] = {1, 17, 33, 49, 65};
     for (int step = 0; step < 12; ++step) {
         for (int band = 0; band < 5; ++band) {
-            int16_t left = static_cast<int16_t>(bandLeft[band]);
-            int16_t right = static_cast<int16_t>(left + 15);
-            int16_t topLines = band % 2 == 0 ? -1 : 1;  // down, up, down, up, down
+            int left = bandLeft[band];
+            int right = left + 15;
+            int topLines = band % 2 == 0 ? -1 : 1;  // down, up, down, up, down
             ScrollWindow(1, left, 12, right, topLines, 7);
             ScrollWindow(13, left, 23, right, -topLines, 7);
         }

@@ -64,7 +64,7 @@ void LayNormalRound() {
     DrawCardBack(SpareSlot);
     for (int16_t slot = 1; slot <= 5; ++slot) {
         Game.SlotRow[static_cast<size_t>(slot)] = 10;
-        Game.SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * (slot - 1));
+        Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * (slot - 1);
         if (slot == 1) {
             Game.Deck[1].FaceUp = true;
             DrawCardFace(slot);

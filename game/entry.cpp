@@ -53,7 +53,7 @@ void DrawMenu() {
                                       {"4", "Quit Before Playing   ", 0},
                                       {"5", "Toggle Color / Mono   ", 0}};
     for (int i = 0; i < 5; ++i) {
-        int16_t row = static_cast<int16_t>(11 + i);
+        int row = 11 + i;
         PrintText(row, 25, 13, 5, Block + " ");
         PrintText(-1, -1, 7, 0, " ");
         PrintText(-1, -1, 13, 0, "[");

@@ -29,8 +29,11 @@ std::string Seven(const std::string& inner, int between) {
 // A frame piece after one in a colour of its own: back to the frame's colour.
 void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
-// A 16-bit count raised by one; a count that no longer fits is an overflow.
-void CountUp(int16_t& count) {
+// A count of days raised by one.  The player file keeps its counts in 16
+// bits, and the session's extra days are added to them: a count past what
+// 16 bits hold is an overflow.
+template <class Count>
+void CountUp(Count& count) {
     if (count == INT16_MAX) RaiseError(OverflowError);
     ++count;
 }
@@ -189,7 +192,7 @@ void ShowCalendar(bool aheadOpen) {
         }
     }
 
-    int16_t m = static_cast<int16_t>(month);
+    int m = month;
     const std::string name = UpperCase(MonthName(m));
     const int first = name.size() <= 3 ? 10 : name.size() <= 5 ? 9 : name.size() <= 8 ? 8 : 7;
     for (size_t i = 0; i < name.size(); ++i)

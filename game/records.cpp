@@ -309,8 +309,8 @@ void LoadPlayer() {
     Game.Player = loaded.player;
     Game.RecordNumber = loaded.number;
     Game.FreshDay = loaded.fresh;
-    Game.MissedDays = static_cast<int16_t>(CountOpenDays(Game.Player.DayMap, 1, Game.Today));
-    Game.AheadDays = static_cast<int16_t>(CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth()));
+    Game.MissedDays = CountOpenDays(Game.Player.DayMap, 1, Game.Today);
+    Game.AheadDays = CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth());
 }
 
 void SavePlayer() {

@@ -36,7 +36,7 @@ void RemoveNormalRound() {
 void SetSuperLayout() {
     for (int16_t slot = 1; slot <= 10; ++slot) {
         Game.SlotRow[static_cast<size_t>(slot)] = slot <= 5 ? 14 : 10;
-        Game.SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * ((slot - 1) % 5));
+        Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * ((slot - 1) % 5);
     }
     Game.SlotRow[11] = Game.SlotRow[12] = 6;
     Game.SlotColumn[11] = 58;
@@ -265,7 +265,7 @@ Outcome EnterTable() {
         Game.SuperRound = false;
         Game.SuperPhase = WagerDue;
     }
-    int16_t month = 0;
+    int month = 0;
     std::string day = MonthName(month) + " ";
     day += OrdinalText(Game.PlayDay) + " ";
     PrintText(7, 16, 15, -1, day);
