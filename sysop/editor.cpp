@@ -25,18 +25,19 @@ constexpr int ListTop = 8, ListBottom = 17, ListColumn = 26;
 constexpr int ListRows = ListBottom - ListTop + 1;
 
 struct FormField {
-    int row, col, width, option;
+    int row, col, width;
+    FieldKind kind;
 };
 
 constexpr int FieldCount = 6;
 constexpr std::array<FormField, FieldCount + 1> Fields{{
     {},
-    {7, 34, 30, FieldUpper},   // name
-    {8, 34, 15, FieldDigits},  // monthly score, in points
-    {9, 34, 2, FieldDigits},   // days played
-    {10, 34, 2, FieldDigits},  // extra days today
-    {11, 34, 10, FieldDigits}, // last played, mm-dd-yyyy
-    {12, 34, 31, FieldAny},    // day map
+    {7, 34, 30, FieldKind::Upper},   // name
+    {8, 34, 15, FieldKind::Digits},  // monthly score, in points
+    {9, 34, 2, FieldKind::Digits},   // days played
+    {10, 34, 2, FieldKind::Digits},  // extra days today
+    {11, 34, 10, FieldKind::Digits}, // last played, mm-dd-yyyy
+    {12, 34, 31, FieldKind::Any},    // day map
 }};
 
 const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
@@ -131,7 +132,7 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
     for (;;) {
         const FormField& f = Fields[static_cast<size_t>(n)];
         ShowFieldHelp(HelpRows, Plain, Help[static_cast<size_t>(n)]);
-        int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.option);
+        int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.kind);
         DrawValue(field, n);
         n = NextField(n, key, FieldCount);
         if (key == KeyEscape) {

@@ -305,7 +305,7 @@ void RunSetup(const std::string& commandTail) {
         std::string edited = shown;
         if (n == 10 && bulletinStart > 0) SetEditStart(bulletinStart);
         bulletinStart = 0;
-        int key = FieldEdit(edited, f.row, f.col, EditAttr, FieldAny);
+        int key = FieldEdit(edited, f.row, f.col, EditAttr, FieldKind::Any);
         // A loaded line longer than its field stays whole unless it is edited.
         if (edited != shown || text.size() <= static_cast<size_t>(f.width)) text = edited;
 
