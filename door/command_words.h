@@ -15,8 +15,9 @@ struct CommandWords {
 
     // SETUP or EDIT: the program is one of the sysop's tools.
     bool SysopTool() const { return setup || edit; }
-    // A tool or LOCAL: the program runs at the terminal it was started from.
-    bool AtSysopTerminal() const { return SysopTool() || local; }
+    // A tool, LOCAL or "?": words the sysop typed, so the program runs at
+    // the terminal it was started from.
+    bool AtSysopTerminal() const { return SysopTool() || local || question; }
 };
 
 CommandWords FindCommandWords(std::string_view tail);

@@ -120,6 +120,9 @@ void ResetSession();
 
 void DoorStartup();
 void ReadSetup();
+// The command tail asks for the help screen: "?" alone after leading
+// blanks (a blank after it makes it no request).
+bool HelpRequested(const std::string& commandTail);
 void SetTimeLimit(int16_t& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();

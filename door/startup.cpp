@@ -38,6 +38,8 @@ bool ConfigurationComplete() {
 
 }  // namespace
 
+bool HelpRequested(const std::string& commandTail) { return FindCommandWords(commandTail).question; }
+
 void ReadSetup() {
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.

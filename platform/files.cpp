@@ -21,6 +21,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/monotonic.h"
+#include "platform/trace.h"
 
 namespace platform {
 namespace {
@@ -226,10 +227,18 @@ void Lock(int fd, Share share, const std::string& host) {
         rc = ::flock(fd, op | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) return;
-    if (errno != EWOULDBLOCK || lockWait <= 0) Fail(errno, host);
+    const int busy = errno;
+    if (busy == EWOULDBLOCK && Tracing())
+        Trace("lock: " + host + " is held elsewhere; the " + (share == Share::Exclusive ? "exclusive" : "shared") +
+              " lock is waited for up to " + std::to_string(lockWait) + " s");
+    if (busy != EWOULDBLOCK || lockWait <= 0) Fail(busy, host);
     const double start = MonotonicSeconds();
-    if (WaitForLock(fd, op, lockWait)) return;
+    const bool got = WaitForLock(fd, op, lockWait);
     const int err = errno;
+    if (Tracing())
+        Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") +
+              std::to_string(MonotonicSeconds() - start) + " s");
+    if (got) return;
     if (err == EWOULDBLOCK) lastLockWait = MonotonicSeconds() - start;
     Fail(err, host);
 }
