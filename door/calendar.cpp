@@ -11,7 +11,7 @@ int DatePart(size_t at, size_t length) { return NumericValue(DateText().substr(a
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int16_t DaysInMonthOf(int month, int year) {
+int DaysInMonthOf(int month, int year) {
     switch (month) {
         case 4: case 6: case 9: case 11: return 30;
         case 2: return IsLeapYear(year) ? 29 : 28;
@@ -19,7 +19,7 @@ int16_t DaysInMonthOf(int month, int year) {
     }
 }
 
-int16_t DaysInMonth() {
+int DaysInMonth() {
     std::string date = DateText();
     return DaysInMonthOf(NumericValue(date.substr(0, 2)), NumericValue(date.substr(6, 4)));
 }

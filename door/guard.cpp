@@ -67,7 +67,7 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     // midnight) the time is over, not a whole day left.
     if (now < Session.StartTime) now += 86400;
     Session.SecondsAllowed = Session.EndTime - now;
-    Session.MinutesLeft = static_cast<int16_t>(FloorDiv(Session.SecondsAllowed, 60));
+    Session.MinutesLeft = FloorDiv(Session.SecondsAllowed, 60);
     // Time used up ends the game proper at once, even when the minutes shown
     // have not changed since the start-up ran out of time.
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
@@ -138,7 +138,7 @@ void DrawStatusLine() {
     con.SetWindow(24, 25);
     con.SetAttr(StatusAttr);
     con.ClearWindow();
-    Session.MinutesLeft = static_cast<int16_t>(Session.SecondsAllowed / 60);
+    Session.MinutesLeft = Session.SecondsAllowed / 60;
     // The cleared line shows no minutes: the next check draws them whatever
     // they are (an allowance of 0 minutes gives -1, the old start value).
     Session.ShownMinutes = std::numeric_limits<int16_t>::min();

@@ -12,7 +12,7 @@ enum class InputKind : int16_t { Any = 0, AlphaNumeric = 1, Alpha = 2, Digits = 
 
 // How a line entry echoes the caller's keys: at the caller's cursor, or each
 // with its cursor position (for a terminal whose cursor may have wandered).
-enum class KeyEcho : int16_t { AtCursor = 0, Positioned = 1 };
+enum class KeyEcho { AtCursor = 0, Positioned = 1 };
 
 // The one wait loop of the door: reads one answer into Session.LastKey.
 //   row, col    where the entry stands (row 0 or less: at the cursor)

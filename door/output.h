@@ -14,7 +14,7 @@
 constexpr int ClearWindow = 16;
 
 // How DoorPrint ends what it writes.
-enum class PrintMode : int16_t {
+enum class PrintMode {
     Text = 0,        // the cursor stays after the text
     Line = 1,        // then a new line, on both screens
     CallerLine = 3,  // to the caller alone, then a new line; the console is left as it is

@@ -42,7 +42,7 @@ void CloseGame() {
 
 void GameOver(bool noBanner) {
     Session.TableShown = false;
-    int16_t row = 19, col = 32;
+    int row = 19, col = 32;
     if (!noBanner) {
         ClearCards();
         PrintText(9, 53, 12, 0, "*");

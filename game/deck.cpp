@@ -34,13 +34,13 @@ void Mix(bool showProgress) {
 void SetShuffleSource(ShuffleSource s) { source = s; }
 
 void BuildDeck() {
-    int16_t suit = 2;
-    int16_t colour = Session.DisplayMode == 2 ? 0 : 4;
+    int suit = 2;
+    int colour = Session.DisplayMode == 2 ? 0 : 4;
     size_t n = 0;
     for (int i = 0; i < 4; ++i) {
         ++suit;
         if (suit > 4) colour = 0;
-        for (int16_t r = 1; r <= 13; ++r) Game.Deck[++n] = Card{suit, r == 1 ? int16_t{14} : r, colour, false};
+        for (int r = 1; r <= 13; ++r) Game.Deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
     }
 }
 
@@ -62,7 +62,7 @@ void LayNormalRound() {
     Game.SlotRow[SpareSlot] = 10;
     Game.SlotColumn[SpareSlot] = 38;
     DrawCardBack(SpareSlot);
-    for (int16_t slot = 1; slot <= 5; ++slot) {
+    for (int slot = 1; slot <= 5; ++slot) {
         Game.SlotRow[static_cast<size_t>(slot)] = 10;
         Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * (slot - 1);
         if (slot == 1) {
@@ -98,8 +98,8 @@ GuessOutcome GuessLoop() {
         }
         if (key == "L" || key == "H") {
             ClearMessageRow();
-            const int16_t next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
-            const int16_t shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
+            const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
+            const int shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
             if (next == shown) {
                 AnnounceTie();
             } else if ((key == "L") == (next < shown)) {
@@ -110,7 +110,7 @@ GuessOutcome GuessLoop() {
             }
         } else if (key == "C") {
             if (Game.ChangeAvailable) {
-                ChangeCard(SpareSlot, static_cast<int16_t>(Game.CurrentSlot - 1));
+                ChangeCard(SpareSlot, Game.CurrentSlot - 1);
                 Game.ChangeAvailable = false;
             }
         } else if (key == "I") {
@@ -133,7 +133,7 @@ void TurnUpCard() {
     ++Game.CurrentSlot;
 }
 
-void ChangeCard(int16_t spare, int16_t last) {
+void ChangeCard(int spare, int last) {
     Game.Deck[static_cast<size_t>(spare)].FaceUp = true;
     std::swap(Game.Deck[static_cast<size_t>(spare)], Game.Deck[static_cast<size_t>(last)]);
     DrawCardFace(spare);
@@ -168,6 +168,6 @@ void AnnounceWrong() {
     ClearLines(18, 46, 18);
     if (Game.SuperRound) return;
     // The round is lost: the spare and the row go.
-    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }

@@ -9,7 +9,7 @@
 #include "game/state.h"
 
 
-constexpr int16_t SpareSlot = 6;
+constexpr int SpareSlot = 6;
 
 // The draws the Shuffle takes: a uniform number from 0 to n - 1.  The
 // game's random source unless another is installed (nullptr restores it).
@@ -32,7 +32,7 @@ GuessOutcome GuessLoop();
 void WriteGuessPrompt();
 
 void TurnUpCard();
-void ChangeCard(int16_t spare, int16_t last);
+void ChangeCard(int spare, int last);
 void AnnounceCorrect();
 void AnnounceWrong();
 void AnnounceTie();

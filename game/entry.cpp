@@ -36,7 +36,7 @@ void DrawMenu() {
     PrintText(-1, -1, 13, 5, Repeat(220, 29) + Block);
     PrintText(8, 25, 7, 0, std::string(31, ' '));
     PrintText(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
-    auto frameRow = [](int16_t row) {
+    auto frameRow = [](int row) {
         PrintText(row, 25, 13, 5, Block + " ");
         PrintText(-1, -1, 7, 0, std::string(27, ' '));
         PrintText(-1, -1, 13, 5, " " + Block);
@@ -166,7 +166,7 @@ void MainMenu() {
 }
 
 void ConfirmQuit() {
-    for (int16_t row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
+    for (int row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
     PrintText(11, 30, 15, -1, "Do you really want to");
     PrintText(12, 30, -1, -1, "quit before you play?");
     PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");

@@ -78,7 +78,7 @@ void OfferExtraDay() {
     }
     Session.TableShown = false;
     const bool aheadOpen = Game.Today >= Game.PlayAheadStartDay;
-    const int16_t lastDay = aheadOpen ? DaysInMonth() : Game.Today;
+    const int lastDay = aheadOpen ? DaysInMonth() : Game.Today;
     ShowCalendar(aheadOpen);
     if (Game.MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
     else PrintText(17, 26, 14, 0, "Play Days Ahead?");
@@ -94,7 +94,7 @@ void OfferExtraDay() {
     Game.CameInPlayed = false;
     PrintText(19, Game.DialogueColumn + 4, -1, 0, std::string(33, ' '));
     PrintText(19, 30, 14, -1, "Enter Day Number:");
-    int16_t day;
+    int day;
     for (;;) {
         Session.OutputText.clear();
         InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
@@ -109,7 +109,7 @@ void OfferExtraDay() {
         }
         if (d <= lastDay && Game.Player.DayMap.size() >= static_cast<size_t>(d) &&
             Game.Player.DayMap[static_cast<size_t>(d - 1)] == 'O') {
-            day = static_cast<int16_t>(d);
+            day = d;
             break;
         }
         PrintText(19, 48, -1, 0, "  ");
@@ -147,7 +147,7 @@ void ShowCalendar(bool aheadOpen) {
     const std::string date = DateText();
     const int month = NumericValue(date.substr(0, 2));
     const int year = NumericValue(date.substr(6, 4));
-    const int16_t days = DaysInMonth();
+    const int days = DaysInMonth();
 
     PrintText(3, 21, 15, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
     PrintText(4, 19, 5, 0, Code(201) + Seven(Repeat(205, 5), 209) + Code(187));
@@ -155,7 +155,7 @@ void ShowCalendar(bool aheadOpen) {
     const std::string cells = Seven("     ", 179);
     const std::string rule = Seven(Repeat(196, 5), 197);
     const char* status = "STATUS";
-    for (int16_t row = 5; row <= 18; ++row) {
+    for (int row = 5; row <= 18; ++row) {
         // Each row starts in the frame colour still in force: no colour is sent.
         auto start = [row](const std::string& text) { PrintText(row, 15, -1, -1, text); };
         if (row == 5) {
@@ -202,8 +202,8 @@ void ShowCalendar(bool aheadOpen) {
     if (Game.ExtraDaysPerDay >= 0 && Game.ExtraDaysPerDay < 10) allowed = "0" + allowed;
     PrintText(16, 28, -1, -1, allowed);
 
-    int16_t column = static_cast<int16_t>(20 + 6 * WeekdayOfFirst(month, year));
-    int16_t row = 5;
+    int column = 20 + 6 * WeekdayOfFirst(month, year);
+    int row = 5;
     for (int d = 1; d <= days; ++d) {
         char state = static_cast<size_t>(d) <= Game.Player.DayMap.size() ? Game.Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
         if (d > Game.Today && !aheadOpen) state = 'U';
@@ -211,9 +211,9 @@ void ShowCalendar(bool aheadOpen) {
         PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
         if (column == 56) {
             column = 20;
-            row = static_cast<int16_t>(row + 2);
+            row += 2;
         } else {
-            column = static_cast<int16_t>(column + 6);
+            column += 6;
         }
     }
 }

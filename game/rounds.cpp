@@ -22,19 +22,19 @@ namespace {
 // again (RedrawPending is set) and play resumes where it was.
 enum class Outcome { Over, Redraw };
 
-void DrawSlot(int16_t slot) {
+void DrawSlot(int slot) {
     if (Game.Deck[static_cast<size_t>(slot)].FaceUp) DrawCardFace(slot);
     else DrawCardBack(slot);
 }
 
 // The spare and the row of a normal round leave the table.
 void RemoveNormalRound() {
-    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }
 
 void SetSuperLayout() {
-    for (int16_t slot = 1; slot <= 10; ++slot) {
+    for (int slot = 1; slot <= 10; ++slot) {
         Game.SlotRow[static_cast<size_t>(slot)] = slot <= 5 ? 14 : 10;
         Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * ((slot - 1) % 5);
     }
@@ -48,7 +48,7 @@ void SetSuperLayout() {
 }
 
 // The spare of the row being played, 0 where there is none.
-int16_t SuperSpare() {
+int SuperSpare() {
     if (Game.CurrentSlot >= 2 && Game.CurrentSlot <= 5) return 13;
     if (Game.CurrentSlot >= 7 && Game.CurrentSlot <= 10) return 14;
     if (Game.CurrentSlot == 12) return 15;
@@ -103,8 +103,8 @@ Outcome SuperGuess() {
         const std::string key = UpperCase(Session.LastKey);
         if (key == "L" || key == "H") {
             ClearMessageRow();
-            const int16_t next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
-            const int16_t shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
+            const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
+            const int shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
             // No ties here: equal cards lose the wager.
             if (key == "L" ? next < shown : next > shown) {
                 Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Wager);
@@ -128,9 +128,9 @@ Outcome SuperGuess() {
 // The wager entry, then the guess.  Over here means the guess was made.
 Outcome WagerAndGuess() {
     const int digits = static_cast<int>(MoneyText(Game.PlayAccount).size());
-    const auto length = static_cast<int16_t>(std::min(digits, 9));
-    const int16_t column = WagerColumn(digits);
-    const auto entryColumn = static_cast<int16_t>(column + 14);
+    const int length = std::min(digits, 9);
+    const int column = WagerColumn(digits);
+    const int entryColumn = column + 14;
     PrintText(18, column, 15, 0, "Enter Wager :");
     for (;;) {
         Game.SuperPhase = WagerDue;
@@ -150,7 +150,7 @@ Outcome WagerAndGuess() {
         }
         if (key == "C") {
             if (Game.ChangeAvailable && SuperSpare() != 0) {
-                ChangeCard(SuperSpare(), static_cast<int16_t>(Game.CurrentSlot - 1));
+                ChangeCard(SuperSpare(), Game.CurrentSlot - 1);
                 Game.ChangeAvailable = false;
             }
             continue;
@@ -231,7 +231,7 @@ Outcome SuperRoundPlay() {
         Game.ChangeAvailable = true;
     }
     PrintText(14, 21, 15, 0, "Super Round");
-    for (int16_t slot = 1; slot <= 15; ++slot) DrawSlot(slot);
+    for (int slot = 1; slot <= 15; ++slot) DrawSlot(slot);
     if (Game.SuperPhase == GuessDue) {
         Game.RedrawPending = false;
         return SuperSteps(true);
@@ -276,7 +276,7 @@ Outcome EnterTable() {
     ShowBankAccount();
     if (Game.SuperRound) return SuperRoundPlay();
     if (!Game.RedrawPending) return NormalRounds(false);
-    for (int16_t slot = 1; slot <= 6; ++slot) DrawSlot(slot);
+    for (int slot = 1; slot <= 6; ++slot) DrawSlot(slot);
     Game.RedrawPending = false;
     return NormalRounds(true);
 }
@@ -295,12 +295,12 @@ Money SubtractMoney(Money a, Money b) {
     return difference;
 }
 
-int16_t WagerColumn(int digits) {
+int WagerColumn(int digits) {
     // 62 - (digits + 14) / 2, the half going to the even neighbour.
     const int twice = digits + 14;
     int half = twice / 2;
     if (twice % 2 != 0 && half % 2 != 0) ++half;
-    return static_cast<int16_t>(62 - half);
+    return 62 - half;
 }
 
 Money EntryAmount(const std::string& entry) {

@@ -21,7 +21,7 @@ void PlayOneGame();
 Money AddMoney(Money a, Money b);
 Money SubtractMoney(Money a, Money b);
 // The column of "Enter Wager :" for a play account written in `digits` characters.
-int16_t WagerColumn(int digits);
+int WagerColumn(int digits);
 // The points an entry names, read as configuration numbers are, as Money.
 Money EntryAmount(const std::string& entry);
 

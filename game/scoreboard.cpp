@@ -12,11 +12,11 @@
 namespace {
 
 constexpr int PageRows = 10;
-constexpr int16_t PromptRow = 21, PromptColumn = 26;
+constexpr int PromptRow = 21, PromptColumn = 26;
 
-void WriteHere(int16_t fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
+void WriteHere(int fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
 
-void DrawChampion(int16_t row, const std::string& title, const ChampionLine& line) {
+void DrawChampion(int row, const std::string& title, const ChampionLine& line) {
     PrintText(row, line.column, 14, -1, title);
     WriteHere(12, "is ");
     WriteHere(11, line.name);
@@ -41,7 +41,7 @@ void DrawHeader() {
     PrintText(20, 2, -1, -1, Repeat(223, 78));
 }
 
-void DrawRow(int16_t row, size_t rank, const PlayerRecord& player) {
+void DrawRow(int row, size_t rank, const PlayerRecord& player) {
     StandingRow shown = MakeStandingRow(rank, player);
     PrintText(row, 2, 15, -1, shown.rank);
     WriteHere(11, shown.name);
@@ -76,7 +76,7 @@ void ShowScoreBoard(bool saveFirst) {
     int k = 0;
     for (size_t i = 1; i <= n; ++i) {
         ++k;
-        DrawRow(static_cast<int16_t>(k + 9), i, players[ranking[i - 1]]);
+        DrawRow(k + 9, i, players[ranking[i - 1]]);
         if (i % PageRows == 0 && i < n) {
             if (AbortAtPagePrompt()) return;
             ClearPrompt();

@@ -12,14 +12,14 @@ namespace {
 
 struct Piece {
     std::string text;
-    int16_t fg, bg;
+    int fg, bg;
 };
 
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
 std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
 // A row from column 1: the first piece placed, the rest at the cursor.
-void DrawRow(int16_t row, std::initializer_list<Piece> pieces) {
+void DrawRow(int row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
         Session.OutputText = p.text;
@@ -39,12 +39,12 @@ void EmptyPanels() {
     }
 }
 
-void BandRow(int16_t row, int code) {
+void BandRow(int row, int code) {
     DrawRow(row, {Border, {Repeat(code, 33), 5, 0}});
     EmptyPanels();
 }
 
-void LabelRow(int16_t row, std::initializer_list<Piece> pieces) {
+void LabelRow(int row, std::initializer_list<Piece> pieces) {
     DrawRow(row, pieces);
     EmptyPanels();
 }
@@ -59,7 +59,7 @@ void Legend(std::initializer_list<std::pair<const char*, const char*>> keys) {
     }
 }
 
-std::string ValueText(int16_t value) {
+std::string ValueText(int value) {
     switch (value) {
         case 14: return "A";
         case 13: return "K";
@@ -71,7 +71,7 @@ std::string ValueText(int16_t value) {
 
 std::string Digits(uint64_t n) { return std::to_string(n); }
 
-void ShowMoney(int16_t row, Money amount) {
+void ShowMoney(int row, Money amount) {
     Session.OutputText = MoneyField(amount);
     DoorPrint(row, 18, 0, 7, PrintMode::Text);
 }
@@ -183,11 +183,11 @@ void DrawCardTable() {
     DrawRow(23, {{Repeat(223, 80), 5, 0}});
 }
 
-void DrawCardFace(int16_t slot) {
+void DrawCardFace(int slot) {
     const Card& card = Game.Deck[static_cast<size_t>(slot)];
     const std::string v = ValueText(card.Value);
     const std::string s = Code(card.Suit);
-    const int16_t r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
+    const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     // The value fills two columns only for the ten, which takes a blank from
     // its neighbours.
     const std::string lines[3] = {v + s + Blanks(4 - static_cast<int>(v.size())), "  " + s + "  ",
@@ -198,8 +198,8 @@ void DrawCardFace(int16_t slot) {
     }
 }
 
-void DrawCardBack(int16_t slot) {
-    const int16_t r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
+void DrawCardBack(int slot) {
+    const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = Repeat(177, 5);
         if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
@@ -210,7 +210,7 @@ void DrawCardBack(int16_t slot) {
 void ClearCards() {
     Session.OutputText.clear();
     DoorPrintHere(-1, 0);
-    for (int16_t r : {6, 10, 14}) {
+    for (int r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
             Session.OutputText = Blanks(5);
             if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
@@ -225,7 +225,7 @@ void ShowPlayAccount() { ShowMoney(18, Game.PlayAccount); }
 void ShowBankAccount() { ShowMoney(20, Game.Player.MonthlyScore); }
 
 void ToggleColourMono() {
-    int16_t red;
+    int red;
     if (Session.DisplayMode == 1) {
         Session.DisplayMode = 2;
         red = 0;

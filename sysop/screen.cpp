@@ -39,7 +39,7 @@ struct ConsoleSteps : MessageSteps {
 
 }  // namespace
 
-void ConsoleMessage(int16_t n) {
+void ConsoleMessage(int n) {
     ConsoleSteps steps;
     WalkMessage(LibraryMessageFile(n), steps);
     steps.console.ShowCursor(false);

@@ -14,4 +14,4 @@ void ConsoleClear(int attribute);
 // Shows message n of the text library on the local console: its characters,
 // its colour, move-right (drawn as blanks) and position commands; "@" fields
 // are shown as they are written.
-void ConsoleMessage(int16_t n);
+void ConsoleMessage(int n);
