@@ -87,7 +87,8 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
             if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
                 Session.OutputText = std::to_string(used) + " ";
-                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, PrintMode::Text);
+                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
+                          PrintMode::Text);
                 Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
                 DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
                           PrintMode::Text);

@@ -49,8 +49,8 @@ std::string LibraryMessage(std::string_view library, int n) {
 namespace {
 
 FieldValues SessionFields() {
-    return {Session.GameTitle, "Version " + Session.VersionText, Session.NoticeText, Session.BbsType,
-            Session.CommentLine, std::to_string(Session.MidnightMinutes), Session.BbsName, Session.SysopName,
+    return {Session.GameTitle,   "Version " + Session.VersionText,        Session.NoticeText, Session.BbsType,
+            Session.CommentLine, std::to_string(Session.MidnightMinutes), Session.BbsName,    Session.SysopName,
             Session.BaseName};
 }
 
@@ -105,7 +105,8 @@ void ShowHelp(int colour) {
     Session.TableShown = false;
     ShowMessage(18, true);
     // A page left with "A" must not carry the file's retries over.
-    auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
+    auto lines = TrappedUse(
+        [&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
     int counter = 0;
     int column = 1;
     for (std::string& line : lines) {

@@ -48,7 +48,8 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
     std::vector<Line> lines = {
         {{"1;37", std::string(20, ' ') + "- The Skarnvolden Card Game Score Card -"}},
         {{"0;35", Repeat(223, 79)}},
-        ChampionPieces("All Time Champion ", MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed)),
+        ChampionPieces("All Time Champion ",
+                       MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed)),
         {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
         ChampionPieces("Last Months Champion ",
                        MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed)),

@@ -190,7 +190,8 @@ void OncePerDayScreen() {
     PrintText(-1, -1, 13, 5, Block + " ");
     PrintText(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
     PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
-    if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
+    if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay)
+        PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, true);
     Session.ExitReason = Exit::AlreadyPlayed;

@@ -205,7 +205,9 @@ void ShowCalendar(bool aheadOpen) {
     int column = 20 + 6 * WeekdayOfFirst(month, year);
     int row = 5;
     for (int d = 1; d <= days; ++d) {
-        char state = static_cast<size_t>(d) <= Game.Player.DayMap.size() ? Game.Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
+        char state = static_cast<size_t>(d) <= Game.Player.DayMap.size()
+                         ? Game.Player.DayMap[static_cast<size_t>(d - 1)]
+                         : 'O';
         if (d > Game.Today && !aheadOpen) state = 'U';
         PrintText(row, column, d == Game.Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
         PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);

@@ -323,7 +323,8 @@ void SavePlayer() {
         if (!platform::FileExists(PlayerFile())) return;
         RecordFile file = OpenPlayerFile(SharedOpen());
         // Likewise when another player now has that number.
-        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(Game.RecordNumber))).Name) == NameKey(Game.Player.Name))
+        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(Game.RecordNumber))).Name) ==
+            NameKey(Game.Player.Name))
             file.Write(static_cast<uint64_t>(Game.RecordNumber), EncodePlayerRecord(Game.Player));
         file.Close();
         guard.Close();
@@ -366,7 +367,8 @@ std::vector<PlayerRecord> DecodePlayers(std::string_view all, RecordCount count)
     std::vector<PlayerRecord> players;
     players.reserve(records);
     for (size_t i = 0; i < records; ++i)
-        players.push_back(DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
+        players.push_back(
+            DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
     return players;
 }
 
@@ -444,4 +446,3 @@ std::string SortPlayerFile(std::string_view file) {
     sorted.append(file.substr(count * PlayerSize));
     return sorted;
 }
-

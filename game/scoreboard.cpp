@@ -30,7 +30,8 @@ void DrawHeader() {
     WriteHere(15, "The Skarnvolden Card Game Score Card");
     WriteHere(13, " -");
     PrintText(2, 2, 5, -1, Repeat(223, 78));
-    DrawChampion(3, "All Time Champion ", MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed));
+    DrawChampion(3, "All Time Champion ",
+                 MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed));
     PrintText(4, 5, 5, -1, Repeat(196, 70));
     DrawChampion(5, "Last Months Champion ",
                  MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed));

@@ -56,10 +56,10 @@ struct GameState {
     bool ChangeAvailable = false;
 
     // The game in progress (rounds.cpp).
-    Money PlayAccount = 0;     // points of the game in progress
-    Money Wager = 0;           // the accepted wager of the pending super-round guess
-    Money MinimumWager = 0;    // least wager accepted for the current guess
-    int RoundNumber = 0;   // 1 to 7; 0 before the first
+    Money PlayAccount = 0;   // points of the game in progress
+    Money Wager = 0;         // the accepted wager of the pending super-round guess
+    Money MinimumWager = 0;  // least wager accepted for the current guess
+    int RoundNumber = 0;     // 1 to 7; 0 before the first
     bool SuperRound = false;
     int SuperPhase = WagerDue;
     bool RedrawPending = false;  // the table is being drawn again; nothing is reset

@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     } catch (const slbc::SourceError& e) {
-        std::cerr << (args.size() > 1 && args[0] == "--show" ? args[1] : args[0]) << ":" << e.Line << ": "
-                  << e.Detail << "\n";
+        std::cerr << (args.size() > 1 && args[0] == "--show" ? args[1] : args[0]) << ":" << e.Line << ": " << e.Detail
+                  << "\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "slbc: " << e.what() << "\n";

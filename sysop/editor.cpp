@@ -32,12 +32,12 @@ struct FormField {
 constexpr int FieldCount = 6;
 constexpr std::array<FormField, FieldCount + 1> Fields{{
     {},
-    {7, 34, 30, FieldKind::Upper},   // name
-    {8, 34, 15, FieldKind::Digits},  // monthly score, in points
-    {9, 34, 2, FieldKind::Digits},   // days played
-    {10, 34, 2, FieldKind::Digits},  // extra days today
-    {11, 34, 10, FieldKind::Digits}, // last played, mm-dd-yyyy
-    {12, 34, 31, FieldKind::Any},    // day map
+    {7, 34, 30, FieldKind::Upper},    // name
+    {8, 34, 15, FieldKind::Digits},   // monthly score, in points
+    {9, 34, 2, FieldKind::Digits},    // days played
+    {10, 34, 2, FieldKind::Digits},   // extra days today
+    {11, 34, 10, FieldKind::Digits},  // last played, mm-dd-yyyy
+    {12, 34, 31, FieldKind::Any},     // day map
 }};
 
 const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{

@@ -1,10 +1,10 @@
 #include "tests/fakes.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "door/session.h"
 #include "game/entry.h"

@@ -90,7 +90,8 @@ TEST_F(GuardTest, TimeUsedUpEndsOnlyTheGameProper) {
     EXPECT_EQ(Session.ExitReason, 9);
     Session.ExitReason = Exit::None;
     Session.SessionPhase = Phase::Game;
-    EXPECT_THROW(CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow), ProgramEnd);  // the minutes shown are the same
+    EXPECT_THROW(CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow),
+                 ProgramEnd);  // the minutes shown are the same
     EXPECT_EQ(Session.ExitReason, 9);
     EXPECT_NE(Sent().find("Your time is up!"), std::string::npos);  // message 23, then the closing
     EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");

@@ -7,12 +7,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
-#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "door/errortrap.h"
 #include "door/session.h"

@@ -620,9 +620,15 @@ inline std::string Decompile(const std::vector<Message>& messages) {
 // configuration values.
 struct FieldValues : ::FieldValues {
     FieldValues()
-        : ::FieldValues{"The Skarnvolden Card Game", "Version v4.1", "Copyright (c) the Skarnvolden card hall",
-                        "Synchronet", "A comment line of the configuration file", "30", "The Sample Board BBS",
-                        "Sample Sysop", "SKARNVLD"} {}
+        : ::FieldValues{"The Skarnvolden Card Game",
+                        "Version v4.1",
+                        "Copyright (c) the Skarnvolden card hall",
+                        "Synchronet",
+                        "A comment line of the configuration file",
+                        "30",
+                        "The Sample Board BBS",
+                        "Sample Sysop",
+                        "SKARNVLD"} {}
 };
 
 // The text a field shows, by the door's rules.
