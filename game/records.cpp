@@ -410,6 +410,12 @@ auto UseExistingPlayerFile(RecordFile::Mode mode, Use use) -> decltype(use(std::
 
 }  // namespace
 
+bool ReadChampionIfMade() {
+    std::optional<ChampionRecord> champion = ReadChampionFile();
+    if (champion) Game.Champion = *champion;
+    return champion.has_value();
+}
+
 std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
     std::string bytes = TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
