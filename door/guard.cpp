@@ -34,7 +34,7 @@ int32_t FloorDiv(int32_t a, int32_t b) { return static_cast<int32_t>(std::floor(
 template <class Draw>
 void OnStatusLine(Draw draw) {
     auto& con = Con();
-    int16_t fg = Session.CurrentForeground, bg = Session.CurrentBackground;
+    int fg = Session.CurrentForeground, bg = Session.CurrentBackground;
     int row = con.CursorRow(), col = con.CursorCol();
     bool visible = con.CursorVisible();
     con.SetWindow(1, 25);
@@ -284,7 +284,7 @@ void SysopChat() {
         for (int col = 17; col <= 64; ++col, ++at) {
             const platform::Cell& cell = saved[at];
             Session.OutputText = std::string(1, static_cast<char>(cell.ch));
-            int16_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+            int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
             if (col == 17) DoorPrint(row, 17, fg, bg, PrintMode::Text);
             else DoorPrintHere(fg, bg);
         }

@@ -63,7 +63,7 @@ std::string ClockText(bool withSeconds) {
     return text;
 }
 
-void SetTimeLimit(int16_t& minutes) {
+void SetTimeLimit(int& minutes) {
     Session.ErrorStage = 8;
     if (minutes > 99) minutes = 99;
     Session.SecondsAllowed = minutes * 60 - 5;

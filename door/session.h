@@ -123,7 +123,7 @@ void ReadSetup();
 // The command tail asks for the help screen: "?" alone after leading
 // blanks (a blank after it makes it no request).
 bool HelpRequested(const std::string& commandTail);
-void SetTimeLimit(int16_t& minutes);
+void SetTimeLimit(int& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
 void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute);

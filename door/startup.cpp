@@ -83,7 +83,7 @@ void ReadSetup() {
         Session.CallerName = Session.AliasWord ? "SYSOP" : UpperCase(Session.SysopName);
         Session.ConnectText = "Local";
         Session.StartTime = TimeOfDaySeconds();
-        int16_t minutes = 99;
+        int minutes = 99;
         SetTimeLimit(minutes);
         LookAtFolders(false);
         ChooseNodeNumber(false);

@@ -98,8 +98,8 @@ TEST(TimeAllowance, SetTimeLimit) {
     struct Case {
         double now;
         bool multiNode;
-        int16_t minutes;
-        int16_t minutesAfter;
+        int minutes;
+        int minutesAfter;
         int32_t secondsAllowed, endTime, midnightMinutes;
     } cases[] = {
         {40000, false, 120, 99, 5935, 45935, 0},
@@ -113,7 +113,7 @@ TEST(TimeAllowance, SetTimeLimit) {
         ResetSession();
         platform::Host().clock = &clock;
         Session.MultiNode = c.multiNode;
-        int16_t minutes = c.minutes;
+        int minutes = c.minutes;
         SetTimeLimit(minutes);
         EXPECT_EQ(minutes, c.minutesAfter);
         EXPECT_EQ(Session.SecondsAllowed, c.secondsAllowed) << c.now;

@@ -33,13 +33,13 @@ protected:
 
 TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
     struct Case {
-        int16_t minutes;
+        int minutes;
         const char* shown;
     } cases[] = {{120, " 98 "}, {99, " 98 "}, {45, " 44 "}, {10, " 9  "}, {1, " 0  "}, {0, "-1  "}};
     // The start-up draws the line; a game with no time left would end at once.
     Session.SessionPhase = Phase::StartUp;
     for (const auto& c : cases) {
-        int16_t minutes = c.minutes;
+        int minutes = c.minutes;
         SetTimeLimit(minutes);
         Session.ShownMinutes = -1;  // as at start-up: nothing shown yet
         DrawStatusLine();
@@ -51,7 +51,7 @@ TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
 
 TEST_F(GuardTest, ASingleNodeSessionCountsOnAcrossMidnight) {
     clock.Set(23 * 3600 + 50 * 60);
-    int16_t minutes = 30;
+    int minutes = 30;
     SetTimeLimit(minutes);
     EXPECT_EQ(Session.EndTime, 87595);
     clock.Set(100);  // 00:01:40
@@ -69,7 +69,7 @@ TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
     Session.MultiNode = true;
     Session.SessionPhase = Phase::StartUp;
     clock.Set(86390);
-    int16_t minutes = 30;
+    int minutes = 30;
     SetTimeLimit(minutes);
     EXPECT_EQ(Session.EndTime, 86395);
     CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
