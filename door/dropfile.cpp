@@ -50,10 +50,12 @@ private:
     std::vector<std::string> lines_;
 };
 
-int16_t Minutes(int32_t value) {
+// The minutes a drop file gives, held to what a 16-bit count holds, as the
+// boards write them.
+int Minutes(int32_t value) {
     if (value > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     if (value < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(value);
+    return value;
 }
 
 // The name, or with ALIAS the alias line when it holds more than blanks.
@@ -108,7 +110,7 @@ struct Caller {
 };
 
 void Allow(int32_t minutes) {
-    int16_t m = Minutes(minutes);
+    int m = Minutes(minutes);
     SetTimeLimit(m);
 }
 
@@ -226,14 +228,13 @@ void ReadDropFile() {
     // opened is an unreadable drop file, not a missing one.
     Session.ErrorStage = 4;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    DropLines lines(Trapped([&] {
+    DropLines lines(TrappedUse([&] {
         try {
             return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines);
         } catch (const platform::UnfitFile& unfit) {
             throw platform::DosError{AccessError, unfit.what()};
         }
     }));
-    Session.ShareRetries = 0;
 
     DropFormat format = DropFileFormat(Session.DropFileName);
     if (format == DropFormat::Unknown) {

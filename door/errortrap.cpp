@@ -126,7 +126,7 @@ void ErrorTrap(int number, const std::string& cause) {
     if (message == 0) FatalReport(number);
     if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number), fileCause);
     showingStageMessage = true;
-    ShowMessage(static_cast<int16_t>(message), false);
+    ShowMessage(message, false);
     // ShowMessage ends the program once EndAfterMessage is set.
     DoorShutdown();
 }
@@ -173,17 +173,17 @@ void FatalReport(int number) {
                          fileCause);
     for (int i = 0; i < 23; ++i) {
         Session.OutputText.clear();
-        DoorPrint(0, 0, 0, 0, 1);
+        DoorPrint(0, 0, 0, 0, PrintMode::Line);
     }
     Session.OutputText = ErrorText(number);
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     if (faultDetail.empty() && !RuntimeErrorName(number).empty())
         faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
         Session.OutputText = faultDetail;
-        DoorPrint(0, 0, 7, 0, 1);
+        DoorPrint(0, 0, 7, 0, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
@@ -207,7 +207,7 @@ void FatalReport(int number) {
 
 void ForceBack() {
     Session.OutputText = "* ";
-    DoorPrint(12, 24, 14, 0, 0);
+    DoorPrint(12, 24, 14, 0, PrintMode::Text);
     Session.OutputText = "Sysop Forcing You Back To BBS";
     DoorPrintHere(15, -1);
     Session.OutputText = " *";
@@ -227,8 +227,7 @@ void WriteLog(Exit::Reason reason) {
     // Other nodes must not write while this one appends (for the moment of
     // its one write: the file is opened for appending).
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { UnlessRefused([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); }); });
-    Session.ShareRetries = 0;
+    TrappedUse([&] { UnlessRefused([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); }); });
 }
 
 void NoteRefusedFile(const std::string& cause) { NoteForSysop("FILE LEFT ALONE", cause); }

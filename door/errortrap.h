@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "door/session.h"
 #include "platform/files.h"
@@ -43,6 +44,21 @@ decltype(auto) Trapped(F&& f) {
     }
 }
 
+// Trapped, for one whole use of a file (closed again when f returns): the
+// share retries it counted are forgotten after it, so the next file starts
+// with all of its own.
+template <class F>
+decltype(auto) TrappedUse(F&& f) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+        Trapped(f);
+        Session.ShareRetries = 0;
+    } else {
+        auto result = Trapped(f);
+        Session.ShareRetries = 0;
+        return result;
+    }
+}
+
 // Raises a run-time error through the trap; when the trap returns (it only
 // does for share violations) the error is fatal all the same, as there is
 // nothing to repeat.
@@ -51,8 +67,11 @@ decltype(auto) Trapped(F&& f) {
 [[noreturn]] void FatalReport(int number);
 [[noreturn]] void ForceBack();
 
-// A text library that lacks a message or is damaged: says which on the
-// console and ends the program through the fatal-error report.
+// A failure the door cannot go on from that is no file operation's
+// run-time error: a text library that is missing, lacks a message or is
+// damaged; a line or port that cannot be opened; a command line it cannot
+// follow; an internal fault.  Says what on the console and ends the program
+// through the fatal-error report with that number.
 [[noreturn]] void LibraryFailure(const std::string& what, int number);
 
 // The fatal error text for a run-time error number.

@@ -61,7 +61,7 @@ StandingRow MakeStandingRow(size_t rank, const PlayerRecord& player) {
     if (score.size() > ScoreWidth) score = score.substr(0, score.find('.'));
     row.score = RightAligned(score, ScoreWidth);
     std::string_view date(player.LastPlayed);
-    int16_t day = NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2));
+    int day = NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2));
     std::string ordinal = OrdinalText(day);  // day 0 is today
     row.lastPlayed = std::string(ordinal.size() == 3 ? 13 : 12, ' ') + ordinal;
     row.days = RightAligned(std::to_string(player.DaysPlayed), DaysWidth);

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/descriptor.h"
+#include "platform/monotonic.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -37,31 +39,6 @@ constexpr int ErrBadName = 64;
 constexpr int ErrPermission = 70;
 constexpr int ErrAccess = 75;
 constexpr int ErrPathNotFound = 76;
-
-// Owns one descriptor; closing is the only cleanup, so every path out of an
-// operation releases the file and its lock.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 std::string ParentOf(const std::string& host) {
     size_t slash = host.find_last_of('/');
@@ -167,12 +144,6 @@ bool FindIgnoreCase(const std::string& dir, const std::string& name, std::string
 double lockWait = 0;
 double lastLockWait = 0;
 
-double MonotonicNow() {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 timespec Timespec(double seconds) {
     timespec t;
     t.tv_sec = static_cast<time_t>(seconds);
@@ -245,21 +216,21 @@ private:
 // Sleeps in the kernel's queue for the lock for at most `seconds`.  True
 // when granted; false with errno EWOULDBLOCK when the time ran out.
 bool WaitForLock(int fd, int op, double seconds) {
-    const double deadline = MonotonicNow() + seconds;
+    const double deadline = MonotonicSeconds() + seconds;
     WakeTimer timer(seconds);
     for (;;) {
         if (!timer.Armed()) {
             // No timer to be had: look again every few milliseconds instead.
             if (::flock(fd, op | LOCK_NB) == 0) return true;
             if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (MonotonicNow() >= deadline) break;
+            if (MonotonicSeconds() >= deadline) break;
             const timespec pause = Timespec(0.002);
             ::nanosleep(&pause, nullptr);
             continue;
         }
         if (::flock(fd, op) == 0) return true;
         if (errno != EINTR) return false;
-        if (MonotonicNow() >= deadline) break;
+        if (MonotonicSeconds() >= deadline) break;
     }
     errno = EWOULDBLOCK;
     return false;
@@ -281,14 +252,14 @@ void Lock(int fd, Share share, const std::string& host) {
         Trace("lock: " + host + " is held elsewhere; the " + (share == Share::Exclusive ? "exclusive" : "shared") +
               " lock is waited for up to " + std::to_string(lockWait) + " s");
     if (busy != EWOULDBLOCK || lockWait <= 0) Fail(busy, host);
-    const double start = MonotonicNow();
+    const double start = MonotonicSeconds();
     const bool got = WaitForLock(fd, op, lockWait);
     const int err = errno;
     if (Tracing())
         Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") +
-              std::to_string(MonotonicNow() - start) + " s");
+              std::to_string(MonotonicSeconds() - start) + " s");
     if (got) return;
-    if (err == EWOULDBLOCK) lastLockWait = MonotonicNow() - start;
+    if (err == EWOULDBLOCK) lastLockWait = MonotonicSeconds() - start;
     Fail(err, host);
 }
 

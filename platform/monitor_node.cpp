@@ -14,7 +14,6 @@
 namespace platform {
 namespace {
 
-using monitor::Fd;
 using monitor::Kind;
 
 // Monitors connected at once, counting those only asking for the list.

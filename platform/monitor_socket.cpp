@@ -153,22 +153,6 @@ void SweepLeftovers(const Folder& folder) {
 
 }  // namespace
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-}
-
-int Fd::Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void Fd::Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-}
-
 bool OpenFolder(const std::string& path, bool create, Folder& folder, std::string& error) {
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     Fd fd(open(path.c_str(), flags));

@@ -173,7 +173,7 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     EXPECT_EQ(ansiLines.front(), "\x1b[2J");
     EXPECT_EQ(ansiLines.back(), "\x1b[0m");
     ResetSession();
-    ResetRecords();
+    ResetGame();
     Session.BaseName = "SKARNVLD";
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.AsciiBulletinPath = "EXPECTED.ASC";
@@ -182,7 +182,7 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     EXPECT_EQ(ascii, dir.ReadFile("EXPECTED.ASC"));
     EXPECT_EQ(ansi, dir.ReadFile("EXPECTED.ANS"));
     ResetSession();
-    ResetRecords();
+    ResetGame();
 }
 
 // Another node holding the log: the crowd queues behind it.

@@ -78,7 +78,7 @@ TEST(MonitorList, NamesakesMarkedLeftoversCounted) {
     NodesElsewhere nodes({"2", "3", "3"});
     {
         // What a node killed outright leaves behind.
-        monitor::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
+        Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "SKARNVLD.MON/7.sock");

@@ -57,7 +57,7 @@ mode_t ModeOf(const std::string& path) {
 
 // The monitor's end of one connection.
 struct Watcher {
-    monitor::Fd fd;
+    Fd fd;
     monitor::FrameReader reader;
     Console screen;
     bool ended = false;
@@ -176,7 +176,7 @@ TEST_F(MonitorNodeTest, LeftoversOfADeadNodeAreReplacedNeverFollowed) {
     ASSERT_EQ(mkdir(Folder, 0700), 0);
     // A socket nobody listens on any more: what a killed node leaves.
     {
-        monitor::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
+        Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s/3.sock", Folder);
@@ -309,7 +309,7 @@ TEST_F(MonitorNodeTest, ProcessOfAnotherUserIsTurnedAway) {
     EXPECT_NE(error.find("another user"), std::string::npos) << error;
 
     // The node's side: a connection made anyway gets nothing and is closed.
-    monitor::Fd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+    Fd fd(socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s/3.sock", Folder);

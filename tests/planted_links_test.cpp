@@ -157,7 +157,7 @@ TEST_F(PlantedLinkTest, NoFileButTheGamesOwnIsWritten) {
         LoadPlayer();
         if (c.lastMonth) {
             // The champion file of last month: the daily check changes the month.
-            ChampionRecord old = Champion;
+            ChampionRecord old = Game.Champion;
             old.MonthStamp = "11-01-2026";
             dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(old));
         }

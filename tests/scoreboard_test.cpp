@@ -203,8 +203,8 @@ TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
 TEST_F(ScoreBoardTest, SaveFirstPutsTheCallersLatestScoreOnTheBoard) {
     for (bool saveFirst : {true, false}) {
         WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
-        Player = Record("ERIK", 900);
-        RecordNumber = 2;
+        Game.Player = Record("ERIK", 900);
+        Game.RecordNumber = 2;
         ShowUntilWait(saveFirst);
         const std::string top = saveFirst ? " 1. ERIK" : " 1. Anna";
         EXPECT_EQ(Row(10).substr(1, 8), top) << saveFirst;
@@ -234,7 +234,7 @@ TEST_F(ScoreBoardTest, NamesCannotSendControlsToTheCaller) {
     Session.PortOpen = true;
     const std::string hostile = std::string("Loki\x1b[2J\x07\x08\t\n\x0c\r\x7f") + '\0' + "\x01\x03!";
     const std::string shown = "Loki?[2J??????? ?" "?!";
-    Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);
+    Game.Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);
     WritePlayers({Record(hostile, 10)});
     ShowUntilWait();
     FlushOutput();

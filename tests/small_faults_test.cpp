@@ -100,7 +100,7 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
              Session.AnsiBulletinPath = "BULL.ANS";
              Session.AsciiBulletinPath = "BULL.ASC";
              DailyCheck();
-             ChampionRecord nameless = Champion;
+             ChampionRecord nameless = Game.Champion;
              nameless.LastMonthName = std::string(30, ' ');  // a month in which nobody played
              nameless.AllTimeName = std::string(30, '\0');
              dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(nameless));
@@ -141,7 +141,7 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
              monitor::Listener live, starting;
              if (!monitor::Listen(folder, "2", live, error)) return error;
              {
-                 monitor::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
+                 platform::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
                  sockaddr_un address{};
                  address.sun_family = AF_UNIX;
                  std::snprintf(address.sun_path, sizeof address.sun_path, "%s/7.sock", monitor::kFolderName);
