@@ -32,7 +32,9 @@ if(SKARNVLD_LEAN)
   add_library(skarnvld_telnet INTERFACE)
   target_include_directories(skarnvld_telnet INTERFACE ${TELNET_INCLUDE_DIRS})
   target_link_libraries(skarnvld_telnet INTERFACE ${SKARNVLD_TELNET_ARCHIVE} ZLIB::ZLIB)
-  add_compile_options(-ffunction-sections -fdata-sections)
+  # No program reads errno after arithmetic, and without it the compilers
+  # round (lrint) inline rather than load the maths library for it.
+  add_compile_options(-ffunction-sections -fdata-sections -fno-math-errno)
 else()
   add_library(skarnvld_telnet INTERFACE)
   target_link_libraries(skarnvld_telnet INTERFACE PkgConfig::TELNET)

@@ -2,10 +2,12 @@
 // waits built on them.
 #include "platform/host.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,10 @@ public:
         // Until poll has looked, every descriptor needs a look.
         for (auto& p : fds) p.revents = p.events;
         if (!(seconds > 0)) return;
+        // A node spends nearly all its life in these waits: the heap's free
+        // pages go back to the system first, so hundreds of idle nodes do not
+        // each hold what their busiest moment once needed.
+        if (seconds >= 1) ::malloc_trim(0);
         // The time of day jumps where the local time's offset changes: a wait
         // for a moment of the day ends there and is worked out afresh.
         seconds = SecondsBeforeOffsetChange(::time(nullptr), seconds);
@@ -62,8 +68,9 @@ public:
             double left = deadline - MonotonicSeconds();
             if (left <= 0) break;
             // Rounded up, so a wait never ends just before the moment it waits for.
-            double ms = std::ceil(left * 1000.0);
-            int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+            const auto ms =
+                std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(std::min(left, 2e6)));
+            const int timeout = static_cast<int>(std::min<int64_t>(ms.count(), 2000000000));
             int n = ::poll(polls.data(), polls.size(), timeout);
             // A signal: return, so the caller sees whatever its handler noted
             // (and asks every device, as nothing is known of them).
@@ -108,7 +115,8 @@ void Clock::Poll(double seconds, std::vector<pollfd>& fds) {
 
 double SecondsBeforeOffsetChange(time_t from, double seconds) {
     const long offset = UtcOffset(from);
-    time_t low = from, high = from + static_cast<time_t>(std::ceil(seconds));
+    time_t low = from,
+           high = from + std::chrono::ceil<std::chrono::seconds>(std::chrono::duration<double>(seconds)).count();
     if (UtcOffset(high) == offset) return seconds;
     // high is the first second with the new offset once the two meet.
     while (high - low > 1) {
