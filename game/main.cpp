@@ -11,11 +11,11 @@
 #include "door/config.h"
 #include "door/options.h"
 #include "door/session.h"
+#include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
 #include "platform/monitor_node.h"
 #include "platform/serial.h"
-#include "platform/terminal.h"
 #include "sysop/tools.h"
 
 namespace {
@@ -31,16 +31,16 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // running in a terminal leaves its own.  Drawing there would garble a
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
-std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
+std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail, char** argv) {
     const std::string words = UpperCase(tail);
     if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
-        return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+        return OpenLocalConsole(STDIN_FILENO, STDOUT_FILENO, argv, true);
     const int tty = platform::OpenControllingTerminal();
     if (tty < 0) return nullptr;
     const bool callersLine = platform::IsSerialDevice(tty) || platform::IsControllingTerminal(STDIN_FILENO) ||
                              platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
-    if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
+    if (!callersLine) terminal = OpenLocalConsole(tty, tty, argv, false);
     ::close(tty);  // the terminal works on its own duplicates
     return terminal;
 }
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, argv);
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
