@@ -35,7 +35,9 @@ std::string OrdinalText(int16_t& day) {
 }
 
 std::string MonthName(int16_t& month) {
-    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+    // Letters, not pointers: a table of pointers is relocated (and so
+    // copied) in every running node.
+    static constexpr char names[12][10] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
     if (month == 0) month = static_cast<int16_t>(DatePart(0, 2));
     if (month < 1 || month > 12) return "";

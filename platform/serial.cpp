@@ -317,7 +317,10 @@ private:
             }
         }
         if (Pending() == 0 || outputFailed_) {
+            // Given back, not kept: a node waits at its screens far longer
+            // than it draws them.
             pending_.clear();
+            pending_.shrink_to_fit();
             sent_ = 0;
         } else if (sent_ >= pending_.size() / 2) {
             pending_.erase(0, sent_);
