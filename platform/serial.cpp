@@ -385,13 +385,20 @@ private:
             received_.erase(0, next_);
             next_ = 0;
         }
-        char buf[kReadChunk];
+        // What is waiting goes straight into the buffer: a read buffer on the
+        // stack would keep a page of stack in every node for good.  Readable
+        // with nothing waiting is the end of the input (or an error), which
+        // a read of one byte reports.
+        int waiting = 0;
+        if (::ioctl(in_, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+        const size_t want = std::min(static_cast<size_t>(waiting), kReadChunk), have = received_.size();
+        received_.resize(have + want);
         // poll said readable, so even a blocking descriptor returns at once
         // (raw mode: VMIN 1).
-        const ssize_t n =
-            socketIn_ ? ::recv(in_, buf, sizeof buf, MSG_DONTWAIT) : ::read(in_, buf, sizeof buf);
-        if (n > 0) received_.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) EndInput();
+        const ssize_t n = socketIn_ ? ::recv(in_, received_.data() + have, want, MSG_DONTWAIT)
+                                    : ::read(in_, received_.data() + have, want);
+        received_.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) EndInput();
     }
 
     // The end of the input (EOF, EIO after a hang-up) stays readable for
