@@ -23,6 +23,11 @@ double MonotonicSeconds() {
 
 class RealClock final : public Clock {
 public:
+    // The time zone is read at once, while the heap is still empty: the C
+    // library keeps what it read for good, and blocks kept for good that
+    // come later, among a session's passing ones, would each hold a page.
+    RealClock() { ::tzset(); }
+
     double Now() override {
         timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
