@@ -52,7 +52,7 @@ void MeasureNodeMemory(benchmark::State& state, const std::string& binary) {
             return;
         }
         // The menu's last bytes are out and every node sleeps in its wait.
-        crowd.Watch(getenv("I25HOLD") ? 60 : 2);
+        crowd.Watch(2);
         if (crowd.Running() != count) {
             state.SkipWithError("a node ended at the menu");
             return;

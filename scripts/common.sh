@@ -5,12 +5,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev telnet googletest libgtest-dev libbenchmark-dev tmux
+PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev telnet googletest libgtest-dev libbenchmark-dev tmux
           clang libclang-rt-14-dev dpkg-dev file lintian man-db)
 # The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.
-CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64)
+CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64 zlib1g-dev:arm64)
 
 # Installs PACKAGES and any further packages named as arguments.
 ensure_packages() {
