@@ -62,8 +62,13 @@ public:
         if (!(seconds > 0)) return;
         // A node spends nearly all its life in these waits: the heap's free
         // pages go back to the system first, so hundreds of idle nodes do not
-        // each hold what their busiest moment once needed.
-        if (seconds >= 1) ::malloc_trim(0);
+        // each hold what their busiest moment once needed.  Once after each
+        // time a key or the line woke it: an idle node's own wake-ups free
+        // nothing worth the walk through the heap.
+        if (seconds >= 1 && !heapTrimmed_) {
+            ::malloc_trim(0);
+            heapTrimmed_ = true;
+        }
         // The time of day jumps where the local time's offset changes: a wait
         // for a moment of the day ends there and is worked out afresh.
         seconds = SecondsBeforeOffsetChange(::time(nullptr), seconds);
@@ -88,11 +93,17 @@ public:
                 if (p.revents & POLLNVAL) p.fd = -1;
                 else if (p.revents != 0) ready = true;
             }
-            if (ready) break;
+            if (ready) {
+                heapTrimmed_ = false;
+                break;
+            }
         }
         for (size_t i = 0; i < fds.size(); ++i)
             fds[i].revents = polls[i].fd < 0 && fds[i].fd >= 0 ? POLLNVAL : polls[i].revents;
     }
+
+private:
+    bool heapTrimmed_ = false;
 };
 
 long UtcOffset(time_t at) {
