@@ -51,8 +51,9 @@ void MeasureNodeMemory(benchmark::State& state, const std::string& binary) {
             state.SkipWithError(crowd.Failure().c_str());
             return;
         }
-        // The menu's last bytes are out and every node sleeps in its wait.
-        crowd.Watch(2);
+        // Every node has woken once by itself (it does once a minute) and
+        // sleeps again: what it holds then is what it holds while idle.
+        crowd.Watch(65);
         if (crowd.Running() != count) {
             state.SkipWithError("a node ended at the menu");
             return;

@@ -1,6 +1,8 @@
 // skarnvld: the door.  Started by the board for a caller, or by the sysop
 // with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
 // every layer: it hands the sysop tools to the framework and runs the game.
+// The same entry makes skarnvld-console, the door with the local screen
+// (game/console.h).
 #include <csignal>
 #include <memory>
 #include <optional>

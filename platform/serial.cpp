@@ -397,8 +397,9 @@ private:
         // (raw mode: VMIN 1).
         const ssize_t n = socketIn_ ? ::recv(in_, received_.data() + have, want, MSG_DONTWAIT)
                                     : ::read(in_, received_.data() + have, want);
+        const int error = errno;
         received_.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) EndInput();
+        if (n == 0 || (n < 0 && error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) EndInput();
     }
 
     // The end of the input (EOF, EIO after a hang-up) stays readable for
