@@ -8,6 +8,7 @@
 #include "door/line.h"
 #include "door/output.h"
 #include "platform/host.h"
+#include "platform/trace.h"
 
 DoorSession Session;
 
@@ -84,6 +85,7 @@ void Pause(double seconds, bool interruptible) {
 }
 
 void DoorShutdown() {
+    platform::Trace("the door shuts down");
     FlushOutput();
     if (Session.PortOpen) CloseLine();
     platform::Present();

@@ -47,6 +47,7 @@ struct DoorSession {
     std::string BbsType;
     std::string CommentLine;
     std::string NodeText;
+    int NodeNumber = 0;  // the board's number for this node, 0 when none is known
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
@@ -100,6 +101,9 @@ void ResetSession();
 
 void DoorStartup();
 void ReadSetup();
+// The command tail asks for the help screen: "?" alone after leading
+// blanks (a blank after it makes it no request).
+bool HelpRequested(const std::string& commandTail);
 void SetTimeLimit(int16_t& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();

@@ -3,6 +3,7 @@
 #include "door/session.h"
 #include "platform/files.h"
 #include "platform/serial.h"
+#include "platform/trace.h"
 
 void NoteStartFailure(const std::string& reason) {
     const std::string line = Session.GameTitle + " START-UP FAILURE on " + DateText() + " at " + ClockText(true) +
@@ -11,7 +12,8 @@ void NoteStartFailure(const std::string& reason) {
         auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
         platform::AppendTextLines(Session.BaseName + ".ERR", {line}, share);
     } catch (const platform::DosError&) {
-        // The board's log below may still hear of it.
+        // Standard error below may still tell of it.
     }
-    platform::TellBoard(line);
+    if (platform::Tracing()) platform::Trace("start-up failure: " + reason);
+    platform::SayOnStandardError(line);
 }

@@ -7,6 +7,7 @@
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/node.h"
 #include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -35,6 +36,11 @@ bool ConfigurationComplete() {
 }
 
 }  // namespace
+
+bool HelpRequested(const std::string& commandTail) {
+    const size_t first = commandTail.find_first_not_of(' ');
+    return first != std::string::npos && commandTail.substr(first) == "?";
+}
 
 void ReadSetup() {
     // A board's command line the door cannot follow is reported before
@@ -68,7 +74,7 @@ void ReadSetup() {
     }
     bool localWord = tail.find("LOCAL") != std::string::npos;
     if (localWord) Session.LocalMode = true;
-    if (!localWord && tail == "?") {
+    if (!localWord && HelpRequested(tail)) {
         Session.ErrorStage = 1;
         RaiseError(255);
     }
@@ -82,6 +88,8 @@ void ReadSetup() {
         Session.StartTime = TimeOfDaySeconds();
         int16_t minutes = 99;
         SetTimeLimit(minutes);
+        ChooseNodeNumber(false);
+        RequireLocalKeyboard();
         return;
     }
     SplitPortLine();
@@ -90,7 +98,10 @@ void ReadSetup() {
         Session.DropFileName = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
     }
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
+    ChooseNodeNumber(true);
+    SettleLocalDoor32();
     if (!Session.LocalMode) OpenLine();
+    RequireLocalKeyboard();
 }
 
 void DoorStartup() {

@@ -85,10 +85,16 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 # The sysop's guides (docs/ also holds notes for developers, which stay out).
-set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic getty-telnetd)
+set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd)
 list(TRANSFORM SKARNVLD_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/docs/)
 list(TRANSFORM SKARNVLD_GUIDES APPEND .md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${SKARNVLD_GUIDES}
+# Installed, the README sits beside the guides, which the source tree keeps
+# in docs/: its links lose that folder.
+file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
+string(REPLACE "](docs/" "](" readme "${readme}")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/README.md "${readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md ${SKARNVLD_GUIDES}
               ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog}
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/docs/examples/skarnvld-telnet-login
@@ -126,6 +132,6 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # The install rules and skarnvld-mkgame, tried on a scratch root.
-if(NOT SKARNVLD_FUZZ)
+if(SKARNVLD_TESTS)
   add_test(NAME install.mkgame COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR})
 endif()

@@ -20,6 +20,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/trace.h"
 
 namespace platform {
 namespace {
@@ -253,6 +257,11 @@ public:
             // looking at the line for each key would cost a call per byte.
             if (!hangupSeen && !outputFailed_ && !quiet && next_ >= received_.size()) Receive();
             lost_ = hangupSeen || outputFailed_ || inputEnded_ || (!quiet && DcdDown());
+            if (lost_)
+                Trace(hangupSeen      ? "line: carrier lost: a hang-up signal came"
+                      : outputFailed_ ? "line: carrier lost: output failed or stalled"
+                      : inputEnded_   ? "line: carrier lost: the input ended"
+                                      : "line: carrier lost: DCD is down");
         }
         return lost_;
     }
@@ -305,14 +314,19 @@ private:
             const ssize_t n = socketOut_ ? ::send(out_, at, Pending(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                          : ::write(out_, at, Pending());
             if (n > 0) {
+                if (Tracing()) TraceBytes("out", std::string_view(at, static_cast<size_t>(n)));
                 sent_ += static_cast<size_t>(n);
                 lastTaken_ = MonotonicSeconds();
             } else if (n < 0 && errno == EINTR) {
                 // A signal: the loop looks at the hang-up flag.
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (MonotonicSeconds() - lastTaken_ >= stallSeconds_) Fail();
+                if (MonotonicSeconds() - lastTaken_ >= stallSeconds_) {
+                    Trace("line: output stalled: nothing taken for the stall bound");
+                    Fail();
+                }
                 break;
             } else {
+                if (Tracing()) Trace(std::string("line: output failed: ") + std::strerror(errno));
                 Fail();  // EPIPE, EIO, ECONNRESET: nobody is there
             }
         }
@@ -399,7 +413,13 @@ private:
                                     : ::read(in_, received_.data() + have, want);
         const int error = errno;
         received_.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n == 0 || (n < 0 && error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) EndInput();
+        if (n > 0) {
+            TraceBytes("in", std::string_view(received_).substr(have));
+        } else if (n == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) {
+            if (Tracing())
+                Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(error));
+            EndInput();
+        }
     }
 
     // The end of the input (EOF, EIO after a hang-up) stays readable for
@@ -488,6 +508,15 @@ std::unique_ptr<Line> OpenInheritedSerialLine(int fd) {
 
 bool IsSocketDescriptor(int fd) { return IsSocket(fd); }
 
+bool StandardStreamsAreLine() {
+    const auto carries = [](int fd, bool forWriting) {
+        struct stat st;
+        if (!Usable(fd, forWriting) || ::fstat(fd, &st) != 0) return false;
+        return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || IsTerminal(fd);
+    };
+    return carries(0, false) && carries(1, true);
+}
+
 int SerialDeviceNumber(int port) {
     switch (port) {
         case 1: case 0x3F8: return 1;
@@ -563,17 +592,42 @@ bool IsSerialDevice(int fd) {
     return false;
 }
 
-void TellBoard(const std::string& text) {
-    struct stat err, other;
-    if (IsTerminal(2) || ::fstat(2, &err) != 0) return;
-    for (int fd : {0, 1})
-        if (::fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return;
-    const std::string line = text + "\n";
+namespace {
+
+void WriteErrorLine(const std::string& text) {
+    // A terminal may be in raw mode (the caller's line): a bare line feed
+    // would not return the cursor.
+    const std::string line = text + (IsTerminal(2) ? "\r\n" : "\n");
     for (size_t at = 0; at < line.size();) {
         const ssize_t n = ::write(2, line.data() + at, line.size() - at);
         if (n <= 0 && errno != EINTR) return;
         if (n > 0) at += static_cast<size_t>(n);
     }
+}
+
+int drawingFd = -1;
+std::vector<std::string> heldErrorLines;
+
+}  // namespace
+
+void TellBoard(const std::string& text) {
+    struct stat err, other;
+    if (IsTerminal(2) || ::fstat(2, &err) != 0) return;
+    for (int fd : {0, 1})
+        if (::fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return;
+    WriteErrorLine(text);
+}
+
+void SayOnStandardError(const std::string& text) {
+    if (drawingFd >= 0 && SameTerminal(drawingFd, 2)) heldErrorLines.push_back(text);
+    else WriteErrorLine(text);
+}
+
+void DrawingOnTerminal(int fd) {
+    drawingFd = fd;
+    if (fd >= 0) return;
+    for (const auto& line : heldErrorLines) WriteErrorLine(line);
+    heldErrorLines.clear();
 }
 
 void ReserveStandardDescriptors() {

@@ -37,6 +37,9 @@ std::unique_ptr<Line> OpenInheritedSerialLine(int fd);
 
 // What an inherited descriptor is.
 bool IsSocketDescriptor(int fd);
+// Standard input and output can carry a caller: each a terminal, a socket or
+// a pipe, open the right way.  /dev/null and a log file cannot.
+bool StandardStreamsAreLine();
 
 // The serial device (1-4) a port number stands for: 1 to 4 themselves, or
 // the standard base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8; 0 for none.
@@ -75,6 +78,17 @@ bool IsSerialDevice(int fd);
 // the report itself) or the same file as standard input or output (a
 // caller's socket or pipe).
 void TellBoard(const std::string& text);
+
+// Writes a line to standard error whatever it is joined to (the board's
+// log, the sysop's terminal, the caller's line, or all three at once):
+// for a door that cannot start, one plain line is the only clue anyone
+// gets.  While the local terminal draws on the same terminal, the line is
+// held until it ends, so that it comes below the last picture instead of
+// inside it.
+void SayOnStandardError(const std::string& text);
+// The local terminal draws on descriptor fd from now on (-1: no longer);
+// ending it writes the lines held meanwhile.
+void DrawingOnTerminal(int fd);
 
 // Puts /dev/null on any of descriptors 0-2 that the board left closed,
 // opened the wrong way round for a line (0 write-only, 1 and 2 read-only):

@@ -17,10 +17,10 @@ TEST(ConsoleProgram, ALocalSessionWithoutItIsAStartUpFailureNamingIt) {
     const std::string alone = dir.Path() + "/alone";
     fs::create_directory(alone);
     fs::copy_file(SKARNVLD_BINARY, alone + "/skarnvld");
-    Output("cd " + Quote(dir.Path()) + " && alone/skarnvld LOCAL </dev/null >/dev/null 2>errors");
-    for (const char* file : {"errors", "SKARNVLD.ERR"}) {
-        const std::string told = dir.ReadFile(file);
-        SCOPED_TRACE(file);
+    // On a terminal of its own (script's pty), as a sysop starts it.
+    const std::string screen =
+        Output("cd " + Quote(dir.Path()) + " && script -qec 'alone/skarnvld LOCAL' /dev/null </dev/null");
+    for (const std::string& told : {screen, dir.ReadFile("SKARNVLD.ERR")}) {
         EXPECT_NE(told.find("The local screen needs " + alone + "/"), std::string::npos) << told;
         EXPECT_NE(told.find("skarnvld-console: No such file or directory"), std::string::npos) << told;
     }

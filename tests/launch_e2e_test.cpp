@@ -6,22 +6,59 @@
 // door before the board would have to kill it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/fakes.h"
 #include "tests/launch_board.h"
+#include "tests/shell.h"
 
 namespace {
 
 using namespace launch;
 
+// How the sysop asks for a trace, if at all.
+enum class Traced { No, ByOption, ByEnvironment };
+
 struct LaunchCase {
     Way way;
     HangUp hangUp;
     bool utf8 = false;
+    Traced traced = Traced::No;
 };
+
+// What a trace must say of each way: the line kind with its reason, and
+// what the door found the line to be.
+struct TracedWay {
+    Way way;
+    const char* kind;
+    const char* line;
+} const tracedWays[] = {
+    {Way::PtyCooked, "line kind: standard input and output, for the FOSSIL word was given",
+     "line: standard input and output, raw (read-write terminal /dev/pts/"},
+    {Way::PtyRaw, "line kind: standard input and output, for the FOSSIL word was given", "(the controlling terminal)"},
+    {Way::Pipes, "line kind: standard input and output, for the FOSSIL word was given",
+     "line: standard input and output, raw (read-only pipe pipe:["},
+    {Way::Socket, "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS",
+     "line: the inherited socket 12: telnet"},
+    {Way::Connect, "line kind: a connection to the board's bridge, for --port was given",
+     "line: --port given: connecting to 127.0.0.1:"},
+};
+
+// The names a session of the game writes in its directory.
+bool GameFile(const std::string& name) { return name.rfind("SKARNVLD.", 0) == 0 || name.rfind("SKSCORES.", 0) == 0; }
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
 
 // Every byte above 127 is part of a well-formed UTF-8 character.
 bool WellFormedUtf8(const std::string& bytes) {
@@ -34,6 +71,16 @@ bool WellFormedUtf8(const std::string& bytes) {
         i += more + 1;
     }
     return true;
+}
+
+// The caller's way from the opening screen to the card table.
+void PlayToTheCardTable(Board& board) {
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("press S to skip"));
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
+    ASSERT_TRUE(board.Type("1"));
+    ASSERT_TRUE(board.WaitFor("Next Card"));
 }
 
 class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
@@ -58,6 +105,7 @@ protected:
         std::vector<std::string> words;
         if (way != Way::Socket && way != Way::Connect) words.push_back("FOSSIL");
         if (GetParam().utf8) words.push_back("--utf8");
+        if (GetParam().traced == Traced::ByOption) words.push_back("--trace=door.trace");  // in the game directory
         return words;
     }
 
@@ -67,15 +115,13 @@ protected:
 TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     const LaunchCase c = GetParam();
     Board board(c.way, c.utf8);
+    const std::string trace = dir_.Path() + "/door.trace";
+    if (c.traced == Traced::ByEnvironment) board.SetEnvironment({"SKARNVLD_TRACE=" + trace});
+    const std::vector<std::string> before = Entries(dir_.Path());
     ASSERT_TRUE(board.Launch(dir_.Path(), Words())) << board.Failure();
     ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << board.Errors() << board.Bytes();
     EXPECT_EQ(board.Row(23).find("* Press Any Key to continue *"), 25u) << board.Row(23);
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("press S to skip"));
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
-    ASSERT_TRUE(board.Type("1"));
-    ASSERT_TRUE(board.WaitFor("Next Card"));
+    ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
     ASSERT_TRUE(board.Type("h"));
     ASSERT_TRUE(board.WaitFor("Next Card"));
 
@@ -100,13 +146,33 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
     EXPECT_NE(log.find(" Carrier Dropped\r\n"), std::string::npos) << log;
     EXPECT_NE(dir_.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+
+    if (c.traced == Traced::No) {
+        // Nothing but the game's own files appeared: no trace unasked for.
+        for (const auto& name : Entries(dir_.Path())) {
+            const bool isNew = std::find(before.begin(), before.end(), name) == before.end();
+            EXPECT_TRUE(!isNew || GameFile(name)) << name;
+        }
+        return;
+    }
+    const std::string traced = dir_.ReadFile("door.trace");
+    for (const auto& w : tracedWays) {
+        if (w.way != c.way) continue;
+        EXPECT_NE(traced.find(w.kind), std::string::npos) << traced;
+        EXPECT_NE(traced.find(w.line), std::string::npos) << traced;
+    }
+    for (const char* record : {"] descriptor 0: ", "] descriptor 2: write-only pipe", "] controlling terminal: ",
+                               "] TERM=xterm", "] drop file ", "caller \"Eric Bloodaxe\"", "] in 1 byte: 20 | |",
+                               "] out ", "] the session ends: Carrier Dropped", "] the door ends, exit status 0"})
+        EXPECT_NE(traced.find(record), std::string::npos) << record << "\n" << traced;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LaunchCase>& info) {
     static const char* const ways[] = {"PtyCooked", "PtyRaw", "Pipes", "Socket", "Connect"};
     static const char* const hangUps[] = {"LineClosed", "Sighup", "SighupSigtermSigkill"};
+    static const char* const traced[] = {"", "TracedByOption", "TracedByEnvironment"};
     return std::string(ways[static_cast<int>(info.param.way)]) + hangUps[static_cast<int>(info.param.hangUp)] +
-           (info.param.utf8 ? "Utf8" : "");
+           (info.param.utf8 ? "Utf8" : "") + traced[static_cast<int>(info.param.traced)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
@@ -122,12 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
                                            LaunchCase{Way::Socket, HangUp::CloseLine, true}),
                          CaseName);
 
+// The sysop's trace names the line the door chose and why, on each way.
+INSTANTIATE_TEST_SUITE_P(Traced, LaunchTest,
+                         ::testing::Values(LaunchCase{Way::PtyCooked, HangUp::CloseLine, false, Traced::ByOption},
+                                           LaunchCase{Way::PtyRaw, HangUp::Signal, false, Traced::ByEnvironment},
+                                           LaunchCase{Way::Pipes, HangUp::CloseLine, false, Traced::ByEnvironment},
+                                           LaunchCase{Way::Socket, HangUp::Escalate, false, Traced::ByOption},
+                                           LaunchCase{Way::Connect, HangUp::CloseLine, false, Traced::ByOption}),
+                         CaseName);
+
 }  // namespace
 
 namespace {
 
 // A door that cannot start under a board says why where the board and the
-// sysop look: standard error (a pipe the board logs) and SKARNVLD.ERR.
+// sysop look: standard error (a pipe the board logs, or the caller's line
+// itself) and SKARNVLD.ERR.
 TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
     struct Case {
         Way way;
@@ -135,6 +211,7 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         const char* door32;  // DOOR32.SYS to write, "DOOR.SYS" for a caller's DOOR.SYS, "" for no drop file
         const char* reason;
         bool configured = true;
+        bool errorsOnLine = false;  // standard error is the caller's line too
     } cases[] = {
         {Way::Pipes, {"FOSSIL"}, "DOOR.SYS", "no configuration file SKARNVLD.CFG; the setup program needs the local keyboard",
          false},
@@ -145,10 +222,16 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::PtyCooked, {}, "DOOR.SYS", "is none of the serial ports 1 to 4"},
         {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
         {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
-        {Way::Pipes, {"--telnet"}, "", "unknown option --telnet"},
+        {Way::Pipes, {"--nodes=2"}, "", "unknown option --nodes=2"},
+        {Way::PtyCooked, {"-h"}, "DOOR.SYS", "unknown option -h", true, true},
+        {Way::Pipes, {"FOSSIL"}, "", "the drop file ", true, true},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
+        // Local, /dev/null for a line and no socket named: nobody could play.
+        {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},
+        // ENiGMA's socket entry without --port: its pty is no caller's line.
+        {Way::PtyCooked, {}, "2\n-1\n115200\nENiGMA\n1\nA\nB\n10\n45\n1\n1\n", "needs --port=N"},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
@@ -158,15 +241,119 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         else if (*c.door32) dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
         if (!c.configured) std::remove((dir.Path() + "/SKARNVLD.CFG").c_str());
         Board board(c.way, false);
+        if (c.errorsOnLine) board.ErrorsOnTheLine();
         ASSERT_TRUE(board.Launch(dir.Path(), c.words)) << board.Failure();
         SCOPED_TRACE(std::string(WayName(c.way)) + " " + c.reason);
         EXPECT_TRUE(board.Ended());
-        const std::string errors = board.Errors();
+        const std::string errors = c.errorsOnLine ? board.Bytes() : board.Errors();
         EXPECT_NE(errors.find(" START-UP FAILURE on "), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         const std::string logged = dir.ReadFile("SKARNVLD.ERR");
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// WWIV's seven kinds of door entry, started as WWIV starts them, with the
+// entry's command line as docs/wwiv.md gives it.  The caller plays, hangs up,
+// and WWIV kills the door a moment later: the caller's bytes are clean and
+// the record is saved.
+TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
+    struct Case {
+        Wwiv kind;
+        const char* dropName;  // configuration line 5
+        const char* words;     // after the program's path; %R %C %E %N as WWIV fills them in, %Z by the board
+    } cases[] = {
+        {Wwiv::StdioDoorSys, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+        {Wwiv::StdioChainTxt, "CHAIN.TXT", "FOSSIL --dropfile=%C --node=%N"},
+        {Wwiv::StdioDoor32, "DOOR32.SYS", "--dropfile=%E"},
+        {Wwiv::SocketOnStdio, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+        {Wwiv::Door32Socket, "DOOR32.SYS", "--dropfile=%E"},
+        {Wwiv::SockPort, "DOOR32.SYS", "--dropfile=%E --port=%Z"},
+        {Wwiv::SockUnix, "CHAIN.TXT", "--dropfile=%C --port=%Z --node=%N"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("kind ") + std::to_string(index++) + ": " + c.words);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, c.dropName},
+                         {6, dir.Path() + "/"}, {7, "LOG"}, {10, "WWIV"}});
+        // LF line ends; DOOR32.SYS's line 1 always 0 and line 9 in seconds.
+        // Line 2, the caller's socket, is filled in when the board knows it.
+        std::string door32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
+        std::string lf;
+        for (char ch : DoorSys({{1, "COM1:"}, {2, "38400"}, {4, "2"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}}))
+            if (ch != '\r') lf += ch;
+        std::string chain;
+        for (int n = 1; n <= 32; ++n)
+            chain += std::string(n == 2 ? "Eric" : n == 3 ? "Eric Bloodaxe" : n == 14 ? "1" : n == 16 ? "2700.00"
+                                 : n == 20 ? "38400" : "") + "\n";
+        dir.WriteFile("door.sys", lf);
+        dir.WriteFile("chain.txt", chain);
+        std::string words = std::string(SKARNVLD_BINARY) + " " + c.words;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
+                                {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"}})
+            for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, 2, to);
+        Board board(Way::Pipes, false);
+        // The board writes DOOR32.SYS with the caller's socket once it has one.
+        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, door32, dir.Path() + "/door32.sys")) << board.Failure();
+        ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
+        ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
+        for (const char* bytes : LibraryBytes)
+            EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
+        const bool endedByItself = board.HangUpAndKill(0.1);
+        std::printf("[ wwiv ] %s: %s\n", c.words, endedByItself ? "ended before the kill" : "killed");
+        EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "");
+        // Where WWIV let the door live to the end, the session is logged.
+        if (endedByItself) {
+            EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two callers at once on one game directory are two numbers in the sysop's
+// list, whichever way the board says the number.
+TEST(NodeNumbers, TwoCallersAtOnceAreTwoNodesInTheList) {
+    struct Case {
+        const char* how;
+        const char* folders[2];
+        const char* line4[2];
+        const char* option[2];
+    } cases[] = {
+        {"--node", {"a", "b"}, {"", ""}, {"--node=3", "--node=4"}},
+        {"DOOR.SYS line 4", {"a", "b"}, {"3", "4"}, {"", ""}},
+        {"the folder", {"node3", "node4"}, {"", ""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "1"}, {2, "Y"}, {5, "DOOR.SYS"}, {6, dir.Path() + "/"}});
+        std::unique_ptr<Board> boards[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string folder = dir.Path() + "/" + c.folders[i];
+            ::mkdir(folder.c_str(), 0700);
+            dir.WriteFile(std::string(c.folders[i]) + "/DOOR.SYS",
+                          DoorSys({{1, "COM1:"}, {4, c.line4[i]}, {10, i == 0 ? "Astrid" : "Bjorn"}, {19, "45"},
+                                   {20, "GR"}}));
+            std::vector<std::string> words = {"FOSSIL", "--dropfile=" + folder + "/DOOR.SYS"};
+            if (*c.option[i]) words.push_back(c.option[i]);
+            boards[i] = std::make_unique<Board>(Way::PtyCooked, false);
+            ASSERT_TRUE(boards[i]->Launch(dir.Path(), words)) << boards[i]->Failure();
+        }
+        for (auto& board : boards) ASSERT_TRUE(board->WaitFor("Press Any Key to continue")) << board->Errors();
+        const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir.Path()));
+        EXPECT_NE(list.find("\n 3        ASTRID"), std::string::npos) << list;
+        EXPECT_NE(list.find("\n 4        BJORN"), std::string::npos) << list;
+        EXPECT_EQ(list.find("SAME NUMBER"), std::string::npos) << list;
     }
 }
 
