@@ -11,7 +11,6 @@
 # The hardening stays whatever the build flags say (Debian's LDFLAGS add to
 # these): position-independent executables, read-only relocations, every
 # symbol bound at start.
-#
 include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
