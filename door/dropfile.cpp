@@ -31,6 +31,8 @@ constexpr int InputPastEnd = 62;
 // "Type mismatch": a DOOR32.SYS comm type that is none of 0, 1 and 2.
 constexpr int TypeMismatch = 13;
 constexpr size_t Door32TimeLine = 9;
+// "Path/File access error": a drop file that is no regular file.
+constexpr int AccessError = 75;
 
 class DropLines {
 public:
@@ -214,7 +216,9 @@ void ReadDropFile() {
             if (platform::FileExists(lower)) Session.DropFilePath = lower;
         }
     }
-    if (!platform::FileExists(Session.DropFilePath)) {
+    // Something else under the name (a directory, a FIFO, a link loop) is
+    // an unreadable drop file, whose report says what stands there.
+    if (!platform::FileExists(Session.DropFilePath) && !platform::NameTaken(Session.DropFilePath)) {
         Session.ErrorStage = 3;
         RaiseError(53);
     }
@@ -222,7 +226,13 @@ void ReadDropFile() {
     // opened is an unreadable drop file, not a missing one.
     Session.ErrorStage = 4;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines); }));
+    DropLines lines(Trapped([&] {
+        try {
+            return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines);
+        } catch (const platform::UnfitFile& unfit) {
+            throw platform::DosError{AccessError, unfit.what()};
+        }
+    }));
     Session.ShareRetries = 0;
 
     DropFormat format = DropFileFormat(Session.DropFileName);
@@ -231,6 +241,12 @@ void ReadDropFile() {
         RaiseError(255);
     }
     Caller caller = TakeCaller(format, lines);
+    // A drop file without a name is as unreadable as one cut short: a
+    // session under no name would share one record with every other.
+    if (TrimBlanks(caller.name).empty()) {
+        Session.ErrorStage = 4;
+        RaiseError(InputPastEnd, Session.DropFilePath + ": holds no caller's name");
+    }
     Session.CallerName = UpperCase(TrimBlanks(caller.name));
     Session.DisplayMode = caller.colour ? 1 : 0;
     if (caller.local) {

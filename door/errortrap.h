@@ -25,8 +25,10 @@ void ShareRetryPause();
 
 // Runs for every run-time error.  Returns only when the failed operation is
 // to be tried again (a share violation in multi-node operation); otherwise it
-// ends the program.
-void ErrorTrap(int number);
+// ends the program.  The cause ("SKARNVLD.LOG: No space left on device")
+// goes to the error log and standard error under the report, never to the
+// caller.
+void ErrorTrap(int number, const std::string& cause = "");
 
 // Runs f, and when it fails with a run-time error hands the error to the
 // trap and runs f again for as long as the trap returns.
@@ -36,7 +38,7 @@ decltype(auto) Trapped(F&& f) {
         try {
             return f();
         } catch (const platform::DosError& error) {
-            ErrorTrap(error.number);
+            ErrorTrap(error.number, error.cause);
         }
     }
 }
@@ -44,7 +46,7 @@ decltype(auto) Trapped(F&& f) {
 // Raises a run-time error through the trap; when the trap returns (it only
 // does for share violations) the error is fatal all the same, as there is
 // nothing to repeat.
-[[noreturn]] void RaiseError(int number);
+[[noreturn]] void RaiseError(int number, const std::string& cause = "");
 
 [[noreturn]] void FatalReport(int number);
 [[noreturn]] void ForceBack();
@@ -55,6 +57,21 @@ decltype(auto) Trapped(F&& f) {
 
 // The fatal error text for a run-time error number.
 std::string ErrorText(int number);
+
+// Notes a file refused for a link at its name, in the error log and on
+// standard error.
+void NoteRefusedFile(const std::string& cause);
+
+// Runs a write that a planted link may refuse (platform::RefusedLink): the
+// link is noted for the sysop and the session goes on without that file.
+template <class F>
+void UnlessRefused(F&& write) {
+    try {
+        write();
+    } catch (const platform::RefusedLink& refused) {
+        NoteRefusedFile(refused.cause);
+    }
+}
 
 void WriteLog(Exit::Reason reason);
 // The log's text for an exit reason ("" for none).

@@ -13,6 +13,7 @@
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ int32_t SecondsUntilTimeChange(int32_t now) {
 }
 
 void TimeUp() {
-    double now = TimeOfDay();
+    // Never past midnight: the wall clock's.
+    double now = WallTimeOfDay();
     double limit = Session.MultiNode ? 86400 - now - 5 : std::min(86400 - now, 5940.0);
     // On a multi-node board the added minute itself must end before
     // midnight: the nodes' day changes there.
@@ -142,7 +144,7 @@ void DrawStatusLine() {
     // The cleared line shows no minutes: the next check draws them whatever
     // they are (an allowance of 0 minutes gives -1, the old start value).
     Session.ShownMinutes = std::numeric_limits<int16_t>::min();
-    std::string baud = "Baud: " + Session.ConnectText;
+    std::string baud = "Baud: " + platform::VisibleText(Session.ConnectText);
     if (Session.UseFossil != 0) baud += " F";
     if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
     StatusText(24, 2, baud);
@@ -155,7 +157,7 @@ void DrawStatusLine() {
     const int lastRoom = 64 - 1 - static_cast<int>(title.size());
     StatusText(24, std::max(centred, std::min(afterBaud, lastRoom)), title);
     StatusText(24, 72, "Time:");
-    std::string name = Session.CallerName.substr(0, 19) + " ";
+    std::string name = platform::VisibleText(Session.CallerName.substr(0, 19)) + " ";
     if (name.size() < 19) name.append(19 - name.size(), '*');
     StatusText(25, 2, "User: [" + name + "]");
     StatusText(25, 31, "[F1]=TimeUp");

@@ -3,6 +3,7 @@
 #include "door/config.h"
 #include "door/dropfile.h"
 #include "door/errortrap.h"
+#include "door/folders.h"
 #include "door/guard.h"
 #include "door/hooks.h"
 #include "door/input.h"
@@ -88,6 +89,7 @@ void ReadSetup() {
         Session.StartTime = TimeOfDaySeconds();
         int16_t minutes = 99;
         SetTimeLimit(minutes);
+        LookAtFolders(false);
         ChooseNodeNumber(false);
         RequireLocalKeyboard();
         return;
@@ -97,6 +99,7 @@ void ReadSetup() {
         Session.DropFilePath = Launch.dropFile;
         Session.DropFileName = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
     }
+    LookAtFolders(true);
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
     ChooseNodeNumber(true);
     SettleLocalDoor32();

@@ -76,7 +76,7 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
 // made before it, and one made from an earlier reading is dropped.
 void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); });
+    Trapped([&] { UnlessRefused([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); }); });
     Session.ShareRetries = 0;
 }
 
@@ -86,7 +86,10 @@ void WriteBulletins() {
     if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
     // Taken before reading: every save finished by now is in what is read.
     const int64_t readAt = platform::StampNow();
-    ReadChampion();
+    // A session that ends before the daily check (a hang-up at the first
+    // screen of a new game directory) has no standings to publish, and must
+    // not leave an empty champion file behind by looking.
+    if (!ReadChampionIfMade()) return;
     const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
     const std::vector<size_t> ranking = RankPlayers(players);
     const std::vector<Line> card = ScoreCard(players, ranking);

@@ -138,7 +138,7 @@ int RunProgram(const std::string& commandTail) {
             MainLine();
         } catch (const platform::DosError& error) {
             // A run-time error where nothing could be repeated.
-            RaiseError(error.number);
+            RaiseError(error.number, error.cause);
         } catch (const platform::UnfitFile& error) {
             // A file the door reads whole is a FIFO, a device or too large:
             // the sysop is told which.

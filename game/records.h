@@ -56,6 +56,9 @@ void CheckAllTimeChampion();
 
 // Reads the champion file into Champion.
 void ReadChampion();
+// The same when the game has been set up here (the daily check has made the
+// champion file); false, with nothing read or made, before that.
+bool ReadChampionIfMade();
 
 // How many records a player file holds.  The game counts whole records; the
 // score board and the bulletins round to the nearest whole number, so a

@@ -15,6 +15,7 @@
 #include "game/deck.h"
 #include "game/playcalendar.h"
 #include "game/table.h"
+#include "platform/visible_text.h"
 
 Money PlayAccount = 0;
 Money Wager = 0;
@@ -266,7 +267,7 @@ Outcome NormalRounds(bool resume) {
 // The top of the game: the table drawn in full, then play from where it is.
 Outcome EnterTable() {
     DrawCardTable();
-    PrintText(5, 9, 15, 0, Session.CallerName.substr(0, 20));
+    PrintText(5, 9, 15, 0, platform::VisibleText(Session.CallerName.substr(0, 20)));
     if (!RedrawPending) {
         RoundNumber = 0;
         PlayAccount = 0;

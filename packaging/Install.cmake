@@ -39,6 +39,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/game/console_exec.cpp APPEND PROPERTY
 if(TARGET skarnvld-monitor)
   install(TARGETS skarnvld-monitor RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
 endif()
+if(TARGET skarnvld-league)
+  install(TARGETS skarnvld-league RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
+endif()
 # The text-library compiler, for sysops who change the game's texts; a plain
 # "slbc" beside other programs would say nothing about whose it is.
 install(PROGRAMS $<TARGET_FILE:slbc> DESTINATION ${SKARNVLD_INSTALL_BINDIR} RENAME skarnvld-slbc)
@@ -85,7 +88,7 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 # The sysop's guides (docs/ also holds notes for developers, which stay out).
-set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd)
+set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd league)
 list(TRANSFORM SKARNVLD_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/docs/)
 list(TRANSFORM SKARNVLD_GUIDES APPEND .md)
 # Installed, the README sits beside the guides, which the source tree keeps
@@ -99,6 +102,8 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md ${SKARNVLD_GUIDES}
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/docs/examples/skarnvld-telnet-login
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/examples/league/binkd.conf.in
+        DESTINATION ${SKARNVLD_INSTALL_DOCDIR}/examples/league)
 
 # The Debian package, from these same rules (see packaging/README.md).
 set(CPACK_GENERATOR DEB)
@@ -119,7 +124,9 @@ bulletins in ANSI colour and plain text.
 It reads the drop files DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, SFDOORS.DAT,
 CHAIN.TXT and DORINFOx.DEF, and talks to the caller on standard input and
 output, an inherited socket, a loopback port or a serial device.
-skarnvld-mkgame makes a ready game directory for a board.")
+skarnvld-mkgame makes a ready game directory for a board, and
+skarnvld-league joins boards in a league over FidoNet mail (binkd), with
+signed standings and league bulletins.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -255,7 +255,9 @@ public:
             const bool quiet = SeenQuiet();
             // With keys still to read the input's end can wait to be seen;
             // looking at the line for each key would cost a call per byte.
-            if (!hangupSeen && !outputFailed_ && !quiet && next_ >= received_.size()) Receive();
+            // A wait that reads no keys looks all the same: keys it holds
+            // must not hide that the caller has gone.
+            if (!hangupSeen && !outputFailed_ && !quiet && (next_ >= received_.size() || !keysWatched_)) Receive();
             lost_ = hangupSeen || outputFailed_ || inputEnded_ || (!quiet && DcdDown());
             if (lost_)
                 Trace(hangupSeen      ? "line: carrier lost: a hang-up signal came"
@@ -268,7 +270,20 @@ public:
 
     // Nothing came, no hang-up signal and no end of the input: the checks
     // straight after the wait need not ask the descriptors again.
-    void Polled(short revents) override { quietUntil_ = revents == 0 ? MonotonicSeconds() + kQuietAnswerSeconds : 0; }
+    // Without the keys watched, a quiet wait says nothing of them.
+    void Polled(short revents) override {
+        quietUntil_ = revents == 0 && keysWatched_ ? MonotonicSeconds() + kQuietAnswerSeconds : 0;
+    }
+
+    void WatchKeys(bool watch) override {
+        if (watch == keysWatched_) return;
+        keysWatched_ = watch;
+        if (epoll_ < 0 || inputEnded_) return;
+        epoll_event ev{};
+        ev.events = InEvents() | (out_ == in_ && watchingOut_ ? EPOLLOUT : 0u);
+        ev.data.fd = in_;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, in_, &ev);
+    }
 
     // Output held up is given up on at the stall bound: a moment to look.
     double SecondsToNextLook() override {
@@ -302,6 +317,10 @@ public:
     }
 
 private:
+    // The input's events: its keys, or only its end (a hang-up, a closed
+    // pipe or socket) while no keys are read.
+    uint32_t InEvents() const { return keysWatched_ ? EPOLLIN : EPOLLRDHUP; }
+
     bool SeenQuiet() const { return quietUntil_ > 0 && MonotonicSeconds() < quietUntil_; }
 
     size_t Pending() const { return pending_.size() - sent_; }
@@ -358,7 +377,7 @@ private:
         ev.data.fd = out_;
         int rc;
         if (out_ == in_) {
-            ev.events = watch ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+            ev.events = watch ? (InEvents() | EPOLLOUT) : InEvents();
             rc = inputEnded_ ? ::epoll_ctl(epoll_, watch ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, out_, &ev)
                              : ::epoll_ctl(epoll_, EPOLL_CTL_MOD, out_, &ev);
         } else {
@@ -455,7 +474,7 @@ private:
     std::string pending_;
     size_t sent_ = 0;
     double lastTaken_ = 0;
-    bool watchingOut_ = false;
+    bool watchingOut_ = false, keysWatched_ = true;
     bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
     double quietUntil_ = 0;  // monotonic seconds: the last wait's answer stands until then
 };

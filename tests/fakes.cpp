@@ -1,6 +1,9 @@
 #include "tests/fakes.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,21 +24,46 @@ std::string Script::Take() {
     std::string key = events_.front().key;
     events_.pop_front();
     available_ = false;
-    lastTaken_ = clock_ ? clock_->Now() : 0;
+    lastTaken_ = clock_ ? clock_->Monotonic() : 0;
     return key;
 }
 
 void Clock::Advance(double seconds) {
+    // Time passes however short the wait: a door that waits for a moment
+    // reaches it.
+    const double before = monotonic_;
+    monotonic_ += seconds;
+    if (seconds > 0 && monotonic_ == before) monotonic_ = std::nextafter(before, before + 1);
+    MoveWall(seconds);
+}
+
+void Clock::Step(double seconds) { MoveWall(seconds); }
+
+void Clock::MoveWall(double seconds) {
     now_ += seconds;
-    while (now_ >= 86400) {
-        now_ -= 86400;
-        // The tests never run across a month's end, so the day is enough.
-        int day = std::stoi(date_.substr(3, 2)) + 1;
-        date_.replace(3, 2, (day < 10 ? "0" : "") + std::to_string(day));
-    }
+    int days = 0;
+    for (; now_ >= 86400; now_ -= 86400) ++days;
+    for (; now_ < 0; now_ += 86400) --days;
+    if (days == 0) return;
+    // The calendar's arithmetic, in UTC so that no time zone counts.
+    tm date{};
+    date.tm_mon = std::stoi(date_.substr(0, 2)) - 1;
+    date.tm_mday = std::stoi(date_.substr(3, 2)) + days;
+    date.tm_year = std::stoi(date_.substr(6, 4)) - 1900;
+    date.tm_hour = 12;
+    const time_t at = timegm(&date);
+    gmtime_r(&at, &date);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.tm_mon + 1, date.tm_mday, date.tm_year + 1900);
+    date_ = text;
 }
 
 void Clock::Wait(double seconds, const std::vector<int>& fds) {
+    // A wait that reads no keys is a sleep for the script.
+    if (!script_.keysWatched_) {
+        Advance(seconds);
+        return;
+    }
     if (fds.empty() || script_.events_.empty()) {
         // A plain sleep, or nothing left to type.
         if (!fds.empty()) {
@@ -46,8 +74,8 @@ void Clock::Wait(double seconds, const std::vector<int>& fds) {
         return;
     }
     double due = script_.lastTaken_ + script_.events_.front().delay;
-    if (due <= now_ + seconds) {
-        if (due > now_) Advance(due - now_);
+    if (due <= monotonic_ + seconds) {
+        if (due > monotonic_) Advance(due - monotonic_);
         script_.available_ = true;
         idle_ = 0;
         return;
@@ -84,10 +112,11 @@ std::string GameDirectory::ReadFile(const std::string& name) const {
 
 bool GameDirectory::Exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
 
-void GameDirectory::WriteConfig(const std::vector<std::pair<int, std::string>>& changes) const {
-    std::string text = ReadFile("SKARNVLD.CFG");
+void GameDirectory::Configure(const std::string& dir, const std::vector<std::pair<int, std::string>>& changes) {
+    std::ifstream file(dir + "/SKARNVLD.CFG", std::ios::binary);
+    std::stringstream in;
+    in << file.rdbuf();
     std::vector<std::string> lines;
-    std::stringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
@@ -96,7 +125,7 @@ void GameDirectory::WriteConfig(const std::vector<std::pair<int, std::string>>& 
     for (const auto& [number, value] : changes) lines[static_cast<size_t>(number - 1)] = value;
     std::string out;
     for (const auto& line : lines) out += line + "\r\n";
-    WriteFile("SKARNVLD.CFG", out);
+    std::ofstream(dir + "/SKARNVLD.CFG", std::ios::binary) << out;
 }
 
 std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& messages) {
