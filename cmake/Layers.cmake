@@ -1,8 +1,9 @@
-# skarnvld_layer(<target> [SOURCES <folder>] SEES <path>... [LINKS <target>...])
+# skarnvld_layer(<target> [SOURCES <folder>] [EXCLUDE <file>...] SEES <path>...
+#                [LINKS <target>...])
 #
-# One layer of the house: a static library of <folder>/*.cpp (an interface
-# library when it has no sources) whose include root holds only what the
-# layer may see.  The root, build/layers/<target>, is made of links to the
+# One layer of the house: a static library of <folder>/*.cpp but the files
+# EXCLUDE names (an interface library when it has no sources) whose include
+# root holds only what the layer may see.  The root, build/layers/<target>, is made of links to the
 # source folders (or single headers) named by SEES, so an #include "game/..."
 # in a layer that does not see game/ finds no file and fails to build.  Every
 # header of <folder> is also compiled alone against that root
@@ -12,7 +13,7 @@
 # Includes are always written from the top of the tree ("door/session.h"):
 # a folder never includes its own headers by a bare name.
 function(skarnvld_layer target)
-  cmake_parse_arguments(LAYER "" "SOURCES" "SEES;LINKS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "SOURCES" "SEES;LINKS;EXCLUDE" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
   file(REMOVE_RECURSE ${root})
   foreach(path ${LAYER_SEES})
@@ -25,6 +26,9 @@ function(skarnvld_layer target)
   set(headers)
   if(LAYER_SOURCES)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${LAYER_SOURCES}/*.cpp)
+    foreach(file ${LAYER_EXCLUDE})
+      list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${file})
+    endforeach()
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${LAYER_SOURCES}/*.h)
     list(TRANSFORM headers REPLACE "^${CMAKE_SOURCE_DIR}/" "${root}/")
   endif()

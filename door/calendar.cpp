@@ -35,7 +35,9 @@ std::string OrdinalText(int& day) {
 }
 
 std::string MonthName(int& month) {
-    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+    // Letters, not pointers: a table of pointers is relocated (and so
+    // copied) in every running node.
+    static constexpr char names[12][10] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
     if (month == 0) month = DatePart(0, 2);
     if (month < 1 || month > 12) return "";

@@ -65,7 +65,7 @@ const std::string& NameOrAlias(const DropLines& line, size_t nameLine, size_t al
 }
 
 std::string CallInfoSpeed(const std::string& code) {
-    static const char* const speeds[] = {"2400", "300", "1200", "9600", "19200", "LOCAL", "38400", "57400"};
+    static constexpr char speeds[][6] = {"2400", "300", "1200", "9600", "19200", "LOCAL", "38400", "57400"};
     int32_t n = NumericValue(code);
     return n >= 0 && n <= 7 ? speeds[n] : "";
 }

@@ -8,6 +8,11 @@
 namespace {
 
 std::string callerBuffer;
+// A screen's bytes gather in one buffer of a screen's size once they are
+// more than a line's few, not one grown step by step: every outgrown step
+// would stay cached by the heap for its size, and a node idle at the menu
+// would keep them all.  A line's few (the minutes left, an echo) stay small.
+constexpr size_t kLineBytes = 128, kScreenBytes = 4096;
 
 platform::Console& Con() { return platform::Host().console; }
 
@@ -41,6 +46,8 @@ std::string CursorSequence(int row, int col) {
 
 void SendToCaller(std::string_view bytes) {
     if (!Remote() || bytes.empty()) return;
+    if (callerBuffer.capacity() < kScreenBytes && callerBuffer.size() + bytes.size() > kLineBytes)
+        callerBuffer.reserve(kScreenBytes);
     callerBuffer.append(bytes);
     // A runaway screen must not grow the buffer without bound.
     if (callerBuffer.size() >= 64 * 1024) FlushOutput();

@@ -41,8 +41,13 @@ double TimeOfDay() {
     platform::Clock& clock = TheClock();
     const double monotonic = clock.Monotonic();
     if (Anchor.clock != &clock) Anchor = {&clock, clock.Now(), monotonic};
-    const double now = std::fmod(Anchor.wall + (monotonic - Anchor.monotonic), 86400.0);
-    return now < 0 ? now + 86400 : now;
+    // The seconds past the last midnight, by whole days (fmod would load the
+    // maths library into every node for this one line).
+    const double since = Anchor.wall + (monotonic - Anchor.monotonic);
+    auto days = static_cast<int64_t>(since / 86400);
+    if (days * 86400.0 > since) --days;
+    const double now = since - static_cast<double>(days) * 86400;
+    return now < 86400 ? now : now - 86400;
 }
 
 double WallTimeOfDay() { return TheClock().Now(); }

@@ -33,7 +33,14 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-std::string LibraryMessage(std::string_view library, int n) {
+namespace {
+
+struct Span {
+    size_t at, length;
+};
+
+// Where message n lies in the library.
+Span MessageSpan(std::string_view library, int n) {
     std::string name = Session.BaseName + ".SLB";
     if (n < 1) throw LibraryFault{name + " has no message " + std::to_string(n)};
     size_t entry = static_cast<size_t>(n - 1) * IndexEntrySize;
@@ -43,7 +50,14 @@ std::string LibraryMessage(std::string_view library, int n) {
     if (position == 0) throw LibraryFault{name + " has no message " + std::to_string(n)};
     if (length > 32767 || position - 1 > library.size() || length > library.size() - (position - 1))
         throw LibraryFault{name + " is damaged: message " + std::to_string(n) + " lies outside the file"};
-    return std::string(library.substr(position - 1, length));
+    return {position - 1, length};
+}
+
+}  // namespace
+
+std::string LibraryMessage(std::string_view library, int n) {
+    const Span span = MessageSpan(library, n);
+    return std::string(library.substr(span.at, span.length));
 }
 
 namespace {
@@ -83,7 +97,13 @@ std::string LibraryMessageFile(int n) {
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
         std::string library = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
-        return LibraryMessage(library, n);
+        // Cut out of the library's own buffer: a copy made while the buffer
+        // is held would lie beyond it in the heap, and stay cached there
+        // after both are gone, in every idle node.
+        const Span span = MessageSpan(library, n);
+        library.resize(span.at + span.length);
+        library.erase(0, span.at);
+        return library;
     } catch (const LibraryFault& fault) {
         LibraryFailure(fault.what, 62);
     }

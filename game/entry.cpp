@@ -42,12 +42,12 @@ void DrawMenu() {
         PrintText(-1, -1, 13, 5, " " + Block);
     };
     frameRow(10);
-    struct Option {
-        const char* digit;
-        const char* label;
+    struct Option {  // letters, not pointers: nothing to relocate in every node
+        char digit[2];
+        char label[24];
         int padding;
     };
-    static const Option options[5] = {{"1", "Play The Skarnvolden  ", 0},
+    static constexpr Option options[5] = {{"1", "Play The Skarnvolden  ", 0},
                                       {"2", "View Scores", 11},
                                       {"3", "View Instructions", 5},
                                       {"4", "Quit Before Playing   ", 0},

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <sstream>
+#include <string>
 
 #include "door/calendar.h"
 #include "door/config.h"
@@ -53,9 +53,15 @@ struct Sighting {
 
 std::optional<Sighting> ReadSighting() {
     if (!platform::FileExists(SightingFile())) return std::nullopt;
-    std::istringstream in(platform::ReadFileBytes(SightingFile(), platform::Share::None, 256));
+    const std::string text = platform::ReadFileBytes(SightingFile(), platform::Share::None, 256);
     Sighting s;
-    if (!(in >> s.month >> s.wall >> s.monotonic >> s.boot)) return std::nullopt;  // torn: seen afresh
+    // Read with sscanf: a string stream would bring the C++ library's whole
+    // locale machinery (relocated tables, set up when first used) into every
+    // node.
+    char boot[257];
+    if (std::sscanf(text.c_str(), "%d %lf %lf %256s", &s.month, &s.wall, &s.monotonic, boot) != 4)
+        return std::nullopt;  // torn: seen afresh
+    s.boot = boot;
     return s;
 }
 

@@ -287,21 +287,27 @@ int WriteAll(int fd, std::string_view data, size_t& written) {
     return 0;
 }
 
-// Reads from the file position to the end, or up to `most` bytes.
+// Reads from the file position to the end, or up to `most` bytes.  The bytes
+// go straight into the string: a buffer on the stack would stay in the
+// process's memory (its pages once touched) for the rest of the session.
 std::string ReadAll(int fd, const std::string& host, size_t most = std::numeric_limits<size_t>::max()) {
     std::string data;
     struct stat st;
+    // One byte beyond a regular file's size, so its end is seen without growing.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(std::min(static_cast<size_t>(st.st_size), most));
-    char buf[65536];
+        data.reserve(std::min(static_cast<size_t>(st.st_size), most - 1) + 1);
     while (data.size() < most) {
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, most - data.size()));
+        const size_t have = data.size();
+        size_t room = data.capacity() > have ? data.capacity() - have : std::max<size_t>(have, 4096);
+        room = std::min(room, most - have);
+        data.resize(have + room);
+        const ssize_t n = ::read(fd, data.data() + have, room);
+        data.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(errno, host);
         }
         if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
     }
     return data;
 }

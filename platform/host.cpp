@@ -2,11 +2,13 @@
 // waits built on them.
 #include "platform/host.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,11 @@ namespace {
 
 class RealClock final : public Clock {
 public:
+    // The time zone is read at once, while the heap is still empty: the C
+    // library keeps what it read for good, and blocks kept for good that
+    // come later, among a session's passing ones, would each hold a page.
+    RealClock() { ::tzset(); }
+
     double Now() override {
         timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
@@ -67,6 +74,15 @@ public:
         // Until poll has looked, every descriptor needs a look.
         for (auto& p : fds) p.revents = p.events;
         if (!(seconds > 0)) return;
+        // A node spends nearly all its life in these waits: the heap's free
+        // pages go back to the system first, so hundreds of idle nodes do not
+        // each hold what their busiest moment once needed.  Once after each
+        // time a key or the line woke it: an idle node's own wake-ups free
+        // nothing worth the walk through the heap.
+        if (seconds >= 1 && !heapTrimmed_) {
+            ::malloc_trim(0);
+            heapTrimmed_ = true;
+        }
         // The time of day jumps where the local time's offset changes: a wait
         // for a moment of the day ends there and is worked out afresh.
         seconds = SecondsBeforeOffsetChange(::time(nullptr), seconds);
@@ -76,8 +92,9 @@ public:
             double left = deadline - MonotonicSeconds();
             if (left <= 0) break;
             // Rounded up, so a wait never ends just before the moment it waits for.
-            double ms = std::ceil(left * 1000.0);
-            int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+            const auto ms =
+                std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(std::min(left, 2e6)));
+            const int timeout = static_cast<int>(std::min<int64_t>(ms.count(), 2000000000));
             int n = ::poll(polls.data(), polls.size(), timeout);
             // A signal: return, so the caller sees whatever its handler noted
             // (and asks every device, as nothing is known of them).
@@ -90,11 +107,17 @@ public:
                 if (p.revents & POLLNVAL) p.fd = -1;
                 else if (p.revents != 0) ready = true;
             }
-            if (ready) break;
+            if (ready) {
+                heapTrimmed_ = false;
+                break;
+            }
         }
         for (size_t i = 0; i < fds.size(); ++i)
             fds[i].revents = polls[i].fd < 0 && fds[i].fd >= 0 ? POLLNVAL : polls[i].revents;
     }
+
+private:
+    bool heapTrimmed_ = false;
 };
 
 long UtcOffset(time_t at) {
@@ -122,7 +145,8 @@ void Clock::Poll(double seconds, std::vector<pollfd>& fds) {
 
 double SecondsBeforeOffsetChange(time_t from, double seconds) {
     const long offset = UtcOffset(from);
-    time_t low = from, high = from + static_cast<time_t>(std::ceil(seconds));
+    time_t low = from,
+           high = from + std::chrono::ceil<std::chrono::seconds>(std::chrono::duration<double>(seconds)).count();
     if (UtcOffset(high) == offset) return seconds;
     // high is the first second with the new offset once the two meet.
     while (high - low > 1) {

@@ -102,9 +102,9 @@ std::string ControllingTerminal() {
 }
 
 std::string Baud(speed_t code) {
-    static const struct {
+    static constexpr struct {
         speed_t code;
-        const char* baud;
+        char baud[12];  // letters, not a pointer: nothing to relocate in every node
     } speeds[] = {{B0, "0 (hung up)"}, {B300, "300"},       {B1200, "1200"},    {B2400, "2400"},
                   {B4800, "4800"},     {B9600, "9600"},     {B19200, "19200"},  {B38400, "38400"},
                   {B57600, "57600"},   {B115200, "115200"}, {B230400, "230400"}};

@@ -1,9 +1,11 @@
 #include "platform/monitor_node.h"
 
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <map>
@@ -199,15 +201,20 @@ void ConsoleOffer::State::MakeRoom(uid_t newcomer) {
 
 void ConsoleOffer::State::Receive(uint64_t tag) {
     Client& client = clients[tag];
-    char buffer[kReadChunk];
-    const ssize_t n = read(client.fd.Get(), buffer, sizeof buffer);
+    // What is waiting, read into the heap: a read buffer on the stack would
+    // keep its pages in every node (another node's look at a taken socket
+    // name reaches here too).
+    int waiting = 0;
+    if (ioctl(client.fd.Get(), FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+    std::string buffer(std::min(static_cast<size_t>(waiting), kReadChunk), '\0');
+    const ssize_t n = read(client.fd.Get(), buffer.data(), buffer.size());
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         Remove(tag);
         return;
     }
     if (n < 0) return;
     if (client.closing) return;  // what it says no longer matters
-    client.reader.Feed(buffer, static_cast<size_t>(n));
+    client.reader.Feed(buffer.data(), static_cast<size_t>(n));
     Kind kind;
     std::string payload;
     while (clients.count(tag) && !client.closing && client.reader.Next(kind, payload))

@@ -346,7 +346,10 @@ private:
             }
         }
         if (Pending() == 0 || outputFailed_) {
+            // Given back, not kept: a node waits at its screens far longer
+            // than it draws them.
             pending_.clear();
+            pending_.shrink_to_fit();
             sent_ = 0;
         } else if (sent_ >= pending_.size() / 2) {
             pending_.erase(0, sent_);
@@ -411,17 +414,25 @@ private:
             received_.erase(0, next_);
             next_ = 0;
         }
-        char buf[kReadChunk];
+        // What is waiting goes straight into the buffer: a read buffer on the
+        // stack would keep a page of stack in every node for good.  Readable
+        // with nothing waiting is the end of the input (or an error), which
+        // a read of one byte reports.
+        int waiting = 0;
+        if (::ioctl(in_, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+        const size_t want = std::min(static_cast<size_t>(waiting), kReadChunk), have = received_.size();
+        received_.resize(have + want);
         // poll said readable, so even a blocking descriptor returns at once
         // (raw mode: VMIN 1).
-        const ssize_t n =
-            socketIn_ ? ::recv(in_, buf, sizeof buf, MSG_DONTWAIT) : ::read(in_, buf, sizeof buf);
+        const ssize_t n = socketIn_ ? ::recv(in_, received_.data() + have, want, MSG_DONTWAIT)
+                                    : ::read(in_, received_.data() + have, want);
+        const int error = errno;
+        received_.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n > 0) {
-            received_.append(buf, static_cast<size_t>(n));
-            TraceBytes("in", std::string_view(buf, static_cast<size_t>(n)));
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            TraceBytes("in", std::string_view(received_).substr(have));
+        } else if (n == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) {
             if (Tracing())
-                Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(errno));
+                Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(error));
             EndInput();
         }
     }

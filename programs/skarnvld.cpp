@@ -1,6 +1,8 @@
 // skarnvld: the door.  Started by the board for a caller, or by the sysop
 // with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
 // every layer: it hands the sysop tools to the framework and runs the game.
+// The same entry makes skarnvld-console, the door with the local screen
+// (game/console.h).
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -12,12 +14,12 @@
 #include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
+#include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
 #include "platform/launch_facts.h"
 #include "platform/monitor_node.h"
 #include "platform/serial.h"
-#include "platform/terminal.h"
 #include "platform/trace.h"
 #include "sysop/tools.h"
 
@@ -32,9 +34,10 @@ namespace {
 // running in a terminal leaves its own.  Drawing there would garble a
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
-std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
+std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail, char** argv) {
     if (FindCommandWords(tail).AtSysopTerminal()) {  // drawn where they are typed
-        auto terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+        // The help has its text form without a screen; the other words need one.
+        auto terminal = OpenLocalConsole(STDIN_FILENO, STDOUT_FILENO, argv, !HelpRequested(tail));
         platform::Trace(terminal ? "console: the terminal on standard input and output (a sysop's word)"
                                  : "console: none (a sysop's word, but standard input and output are no terminal)");
         return terminal;
@@ -48,7 +51,7 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
     const bool callersLine = serial || platform::IsControllingTerminal(STDIN_FILENO) ||
                              platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
-    if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
+    if (!callersLine) terminal = OpenLocalConsole(tty, tty, argv, false);
     ::close(tty);  // the terminal works on its own duplicates
     platform::Trace(serial ? "console: none (the controlling terminal is a serial port: the caller's)"
                     : callersLine
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, argv);
     // Said where the sysop looks: the terminal of a sysop's word (below its
     // picture), a board's log; never on a caller's line, which a trace
     // must not change.

@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 # Building and playing need these alone.
-PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev libsodium-dev)
+PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev libsodium-dev)
 # The Debian package: Debian's build flags, its library dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # The tests, the benchmarks, the package check, the fuzz targets (clang).
@@ -16,7 +16,7 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" telnet googletest libgtest-dev libbenchm
 # The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.
-CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64 libsodium-dev:arm64)
+CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libtelnet-dev:arm64 zlib1g-dev:arm64 libsodium-dev:arm64)
 
 # apt's own words go here; the terminal gets one line.
 APT_LOG="$ROOT/build/apt-get.log"

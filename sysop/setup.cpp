@@ -127,9 +127,9 @@ const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
     },
 }};
 
-struct BbsEntry {
-    const char* type;
-    const char* dropFile;
+struct BbsEntry {  // letters, not pointers: nothing to relocate in every node
+    char type[16];
+    char dropFile[16];
 };
 
 // Field 6 given as a number 1 to 18.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -43,7 +44,8 @@ const std::vector<std::pair<std::string, std::string>> ToScoreBoard = {
 
 }  // namespace
 
-Crowd::Crowd(const GameDirectory& dir, int count) : dir_(dir), nodes_(static_cast<size_t>(count)) {
+Crowd::Crowd(const GameDirectory& dir, int count, std::string binary)
+    : dir_(dir), binary_(binary.empty() ? SKARNVLD_BINARY : std::move(binary)), nodes_(static_cast<size_t>(count)) {
     std::signal(SIGPIPE, SIG_IGN);  // a door that has gone must not take the crowd with it
     dir_.WriteConfig({{2, "Y"},
                       {5, "DOOR.SYS"},
@@ -109,7 +111,7 @@ bool Crowd::StartAll() {
                 setenv("SKARNVLD_NODE", nodeText.c_str(), 1);
                 unsetenv("TERM");
                 if (chdir(dir_.Path().c_str()) != 0) _exit(126);
-                execl(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr));
+                execl(binary_.c_str(), "skarnvld", "FOSSIL", static_cast<char*>(nullptr));
                 _exit(127);
             }
             if (write(report[1], &pid, sizeof pid) != sizeof pid) _exit(1);

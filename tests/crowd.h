@@ -21,8 +21,9 @@ public:
     };
 
     // The game directory gets a multi-node configuration with the log and
-    // both bulletins; callers are named CallerName(1..count).
-    Crowd(const GameDirectory& dir, int count);
+    // both bulletins; callers are named CallerName(1..count).  The nodes run
+    // the door built beside the tests, or the program named by `binary`.
+    Crowd(const GameDirectory& dir, int count, std::string binary = "");
     ~Crowd();
     Crowd(const Crowd&) = delete;
     Crowd& operator=(const Crowd&) = delete;
@@ -51,6 +52,7 @@ public:
 
     int Count() const { return static_cast<int>(nodes_.size()); }
     int Running() const;
+    pid_t Pid(int node) const { return nodes_[static_cast<size_t>(node - 1)].pid; }
     // Exit status of a node as waitpid gave it, -1 while running.
     int Status(int node) const { return nodes_[static_cast<size_t>(node - 1)].status; }
     // Seconds from the release to the node's exit.
@@ -77,6 +79,7 @@ private:
     void Reap();
 
     const GameDirectory& dir_;
+    std::string binary_;
     std::vector<Node> nodes_;
     std::string answer_;
     pid_t group_ = -1;  // the nodes' process group
