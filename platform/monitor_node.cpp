@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
+#include <list>
 #include <map>
 #include <vector>
 
@@ -41,7 +41,11 @@ struct ConsoleOffer::State {
     struct Client {
         Fd fd;
         monitor::FrameReader reader;
-        std::deque<std::string> frames;  // the front one may be partly sent
+        // A list, not a deque: a deque allocates even while empty, and every
+        // node starting in the folder opens (and drops) a connection to each
+        // node already there, so these come and go by the hundred, and what
+        // they leave behind in the heap's caches would stay with an idle node.
+        std::list<std::string> frames;  // the front one may be partly sent
         size_t sentOfFront = 0;
         size_t pending = 0;
         bool watching = false;
@@ -65,7 +69,7 @@ struct ConsoleOffer::State {
     uint64_t nextTag = 2;
     int watchers = 0;
     std::unique_ptr<monitor::ScreenShadow> shadow;  // only while someone watches
-    std::deque<std::string> keys;
+    std::list<std::string> keys;
     bool ended = false;
 
     bool Open();
