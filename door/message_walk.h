@@ -36,8 +36,9 @@ struct FieldValues {
 };
 
 // The keywords of a field, in the order they are tested: the first found
-// names the value.
-inline constexpr const char* FieldKeywords[] = {
+// names the value.  Letters, not pointers: a table of pointers is written by
+// the loader into a page of every node's own.
+inline constexpr char FieldKeywords[][10] = {
     "GAMENAME", "VERSION", "COPYRIGHT", "BBSTYPE", "COMMENT", "ADJ", "BBS", "SYSOP", "FN",
 };
 

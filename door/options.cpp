@@ -1,5 +1,7 @@
 #include "door/options.h"
 
+#include <charconv>
+
 #include "platform/connect.h"
 
 LaunchOptions Launch;
@@ -26,7 +28,8 @@ void TakeNode(const std::string& value, std::string& failure) {
 
 int NodeNumberOf(const std::string& text) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-    const int n = std::stoi(text);
+    int n = 0;
+    std::from_chars(text.data(), text.data() + text.size(), n);
     return n <= MaxNodeNumber ? n : 0;
 }
 

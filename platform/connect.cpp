@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,7 @@ namespace {
 
 bool PortNumber(const std::string& text, int& port) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    port = std::stoi(text);
+    std::from_chars(text.data(), text.data() + text.size(), port);
     return port >= 1 && port <= 65535;
 }
 
