@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev telnet googletest libgtest-dev libbenchmark-dev tmux
-          clang libclang-rt-14-dev dpkg-dev file lintian man-db)
+          clang libclang-rt-14-dev dpkg-dev file lintian man-db libfaketime faketime)
 # The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.

@@ -15,6 +15,7 @@
 
 #include "game/records.h"
 #include "tests/harness.h"
+#include "tests/moment.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ long long NowMs() {
 // Runs one node's sessions; killAt 0 runs it without the preload.  Returns
 // the exit code, or -signal.
 int RunNode(const std::string& name, Money firstScore, long killAt, bool half) {
+    const auto atTheMoment = moment::Variables(moment::kDefault, KILL_AT_PRELOAD);
     pid_t pid = fork();
     if (pid == 0) {
         if (killAt > 0) {
-            setenv("LD_PRELOAD", KILL_AT_PRELOAD, 1);
+            for (const auto& [name, value] : atTheMoment) setenv(name.c_str(), value.c_str(), 1);
             setenv("SK_KILL_AT", std::to_string(killAt).c_str(), 1);
             if (half) setenv("SK_KILL_HALF", "1", 1);
         }

@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/utf8_line.h"
 #include "tests/loopback.h"
+#include "tests/moment.h"
 
 namespace launch {
 
@@ -93,8 +94,11 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         // Synchronet's Binary way sets no TERM: the board's own is inherited.
-        std::string term = "TERM=xterm";
-        char* envp[] = {term.data(), nullptr};
+        std::vector<std::string> environment = moment::Inherited();
+        environment.push_back("TERM=xterm");
+        std::vector<char*> envp;
+        for (auto& word : environment) envp.push_back(word.data());
+        envp.push_back(nullptr);
 
         start_ = Clock::now();
         if (way_ == Way::PtyCooked || way_ == Way::PtyRaw || way_ == Way::Connect) {
@@ -114,7 +118,7 @@ public:
                 // Descriptor 2 a pipe the board logs (Synchronet); the pty on 0 and 1.
                 dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp);
+                execve(argv[0], argv.data(), envp.data());
                 _exit(127);
             }
             if (way_ != Way::Connect) caller_ = pty_, pty_ = -1;
@@ -134,7 +138,7 @@ public:
                 }
                 dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp);
+                execve(argv[0], argv.data(), envp.data());
                 _exit(127);
             }
             if (way_ == Way::Pipes) {

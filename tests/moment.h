@@ -1,0 +1,76 @@
+// The moment the tests run at.  Nothing a test checks may hang on the hour,
+// the date or the time zone of the machine that runs it, so every process of
+// the tests reads a wall clock the tests set: libfaketime preloaded, with a
+// fixed zone.
+//
+// How the clock is set, and why:
+// - Before main, the test program starts itself again under libfaketime at
+//   kDefault (the middle of a day in the middle of a month), whatever
+//   FAKETIME or TZ the runner had (a whole run under libfaketime must pass
+//   too).  Everything it starts inherits that clock: the doors, the nodes,
+//   tmux and the shells in it.  A test that wants another moment hands a door
+//   Variables(moment).
+// - FAKETIME is an offset from the real clock, worked out once when the
+//   variables are made, not an "@" start: every process started with the same
+//   variables reads the same clock, wherever in the run it started, so times
+//   passed between them (a start signal, a file's stamp) agree.  The clock
+//   runs at real speed from the moment on.
+// - The monotonic clock is left alone (FAKETIME_DONT_FAKE_MONOTONIC): it
+//   measures durations, which a moment must not change, and tests that step
+//   the wall clock need one clock that does not step.
+// - File times are not faked either (NO_FAKE_STAT): libfaketime would move
+//   a stamp the door sets itself (futimens) a second time when read back.
+// - The zone is Berlin's rules as a POSIX TZ string, so the two summer-time
+//   changes are there without a zone database on the machine.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace moment {
+
+// A local time in kZone.  dst picks the first (1) or the second (0) of an
+// hour the autumn change makes twice; -1 lets the zone's rules decide.
+struct Moment {
+    int year, month, day, hour, minute, second;
+    int dst = -1;
+};
+
+inline constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+inline constexpr Moment kDefault{2026, 6, 15, 12, 0, 0};
+
+// The environment variables that start a program at the moment, for the
+// environment of a process about to be started (a door, a node): libfaketime
+// preloaded ahead of any preload of the test's own (`preload`, a path or ""),
+// the offset, the zone.  Made before the fork: what a child does between fork
+// and exec is kept to setting them.
+std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault,
+                                                           const std::string& preload = "");
+// The same as NAME=value words, for an environment built from nothing.
+std::vector<std::string> Environment(const Moment& at = kDefault, const std::string& preload = "");
+
+// The words of this process's environment that set its clock, for a program
+// started with an environment built from nothing, as some boards do: it runs
+// at the moment its parent runs at.
+inline std::vector<std::string> Inherited() {
+    std::vector<std::string> words;
+    for (char** e = ::environ; *e; ++e) {
+        const std::string word = *e;
+        for (const char* name : {"LD_PRELOAD=", "FAKETIME", "NO_FAKE_STAT=", "TZ=", "ASAN_OPTIONS="})
+            if (word.rfind(name, 0) == 0) words.push_back(word);
+    }
+    return words;
+}
+
+// Why the tests' processes cannot run at a moment of their choosing (the
+// library missing), or "" when they can.
+std::string Trouble();
+
+// The moment as the door writes it: the date mm-dd-yyyy, the time hh:mm.
+std::string DateText(const Moment& at);
+std::string TimeText(const Moment& at);
+
+}  // namespace moment
