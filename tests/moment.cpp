@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -90,10 +89,10 @@ __attribute__((section(".init_array"), used)) void (*kStart)(int, char**, char**
 class MomentCheck : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (!Trouble().empty() && !getenv("SKARNVLD_CROSS_TEST")) FAIL() << Trouble();
+        if (!TroubleText().empty() && !getenv("SKARNVLD_CROSS_TEST")) FAIL() << TroubleText();
     }
 };
-const auto* const kCheck = ::testing::AddGlobalTestEnvironment(new MomentCheck);
+[[maybe_unused]] const auto* const kCheck = ::testing::AddGlobalTestEnvironment(new MomentCheck);
 
 }  // namespace
 
@@ -112,26 +111,6 @@ std::vector<std::pair<std::string, std::string>> Variables(const Moment& at, con
         {"TZ", kZone},
         {"ASAN_OPTIONS", asan},
     };
-}
-
-std::vector<std::string> Environment(const Moment& at, const std::string& preload) {
-    std::vector<std::string> words;
-    for (const auto& [name, value] : Variables(at, preload)) words.push_back(name + "=" + value);
-    return words;
-}
-
-std::string Trouble() { return TroubleText(); }
-
-std::string DateText(const Moment& at) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", at.month % 100, at.day % 100, at.year % 10000);
-    return text;
-}
-
-std::string TimeText(const Moment& at) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", at.hour % 100, at.minute % 100);
-    return text;
 }
 
 }  // namespace moment

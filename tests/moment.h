@@ -49,8 +49,6 @@ inline constexpr Moment kDefault{2026, 6, 15, 12, 0, 0};
 // and exec is kept to setting them.
 std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault,
                                                            const std::string& preload = "");
-// The same as NAME=value words, for an environment built from nothing.
-std::vector<std::string> Environment(const Moment& at = kDefault, const std::string& preload = "");
 
 // The words of this process's environment that set its clock, for a program
 // started with an environment built from nothing, as some boards do: it runs
@@ -64,13 +62,5 @@ inline std::vector<std::string> Inherited() {
     }
     return words;
 }
-
-// Why the tests' processes cannot run at a moment of their choosing (the
-// library missing), or "" when they can.
-std::string Trouble();
-
-// The moment as the door writes it: the date mm-dd-yyyy, the time hh:mm.
-std::string DateText(const Moment& at);
-std::string TimeText(const Moment& at);
 
 }  // namespace moment
