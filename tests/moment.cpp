@@ -43,15 +43,12 @@ time_t Epoch(const Moment& at) {
     return mktime(&t);
 }
 
-// The preloads of the environment without any libfaketime, `preload` added.
-std::string Preloads(const std::string& preload) {
+// The preloads of the environment, libfaketime first and once.
+std::string Preloads() {
     std::string kept;
     std::istringstream words(getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "");
-    for (std::string word; std::getline(words, word, ':');) {
-        if (word.empty() || word.find("libfaketime") != std::string::npos) continue;
-        kept += ":" + word;
-    }
-    if (!preload.empty()) kept += ":" + preload;
+    for (std::string word; std::getline(words, word, ':');)
+        if (!word.empty() && word.find("libfaketime") == std::string::npos) kept += ":" + word;
     return FAKETIME_LIBRARY + kept;
 }
 
@@ -96,7 +93,7 @@ public:
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> Variables(const Moment& at, const std::string& preload) {
+std::vector<std::pair<std::string, std::string>> Variables(const Moment& at) {
     const long offset = static_cast<long>(Epoch(at) - RealNow());
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     // A sanitized program checks that its runtime is loaded first; here the
@@ -104,7 +101,7 @@ std::vector<std::pair<std::string, std::string>> Variables(const Moment& at, con
     if (asan.find("verify_asan_link_order") == std::string::npos)
         asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
     return {
-        {"LD_PRELOAD", Preloads(preload)},
+        {"LD_PRELOAD", Preloads()},
         {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset)},
         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
         {"NO_FAKE_STAT", "1"},

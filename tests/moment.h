@@ -43,12 +43,10 @@ inline constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 inline constexpr Moment kDefault{2026, 6, 15, 12, 0, 0};
 
 // The environment variables that start a program at the moment, for the
-// environment of a process about to be started (a door, a node): libfaketime
-// preloaded ahead of any preload of the test's own (`preload`, a path or ""),
-// the offset, the zone.  Made before the fork: what a child does between fork
-// and exec is kept to setting them.
-std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault,
-                                                           const std::string& preload = "");
+// environment of a process about to be started (a door): libfaketime
+// preloaded beside any other preload, the offset, the zone.  Made before the
+// fork: what a child does between fork and exec is kept to setting them.
+std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault);
 
 // The words of this process's environment that set its clock, for a program
 // started with an environment built from nothing, as some boards do: it runs
