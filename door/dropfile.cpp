@@ -9,10 +9,12 @@
 #include "door/config.h"
 #include "door/errortrap.h"
 #include "door/filebounds.h"
+#include "door/options.h"
 #include "door/session.h"
 #include "platform/files.h"
 
 DroppedLine DropLine;
+int DropFileNode = 0;
 
 namespace {
 
@@ -80,6 +82,19 @@ void TakeDoor32Line(const DropLines& line) {
     DropLine.commType = type[0] - '0';
     const std::string handle = TrimBlanks(line(2));
     DropLine.handle = handle.empty() ? -1 : NumericValue(handle);
+    DropLine.speed = TrimBlanks(line(3));
+}
+
+// A drop file's node line, read as its other numbers are.
+int NodeField(const std::string& text) {
+    const int32_t n = NumericValue(text);
+    return n >= 1 && n <= MaxNodeNumber ? static_cast<int>(n) : 0;
+}
+
+// The number a DORINFOx.DEF name carries: its digit x, 1 to 9.  Boards
+// disagree on what 0 and the letters stand for, so they name no node.
+int DorInfoNode(const std::string& name) {
+    return name.size() > 7 && name[7] >= '1' && name[7] <= '9' ? name[7] - '0' : 0;
 }
 
 struct Caller {
@@ -120,6 +135,7 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             Session.RipMode = line(20) == "RIP";
             c.local = line(1) == "COM0:";
             if (!c.local) c.speed = TrimBlanks(line(2));
+            DropFileNode = NodeField(line(4));
             break;
         case DropFormat::ChainTxt:
             c.name = NameOrAlias(line, 3, 2);
@@ -134,20 +150,22 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
             c.colour = line(10) != "0";
             c.local = line(4) == "COM0";
             if (!c.local) c.speed = DorInfoSpeed(line(5));
+            DropFileNode = DorInfoNode(Session.DropFileName);
             break;
         case DropFormat::Door32:
             TakeDoor32Line(line);
             c.name = NameOrAlias(line, 6, 7);
-            Allow(NumericValue(line(9)));
+            // WWIV writes the time left in seconds, where the format has minutes.
+            Allow(NumericValue(line(9)) / (UpperCase(TrimBlanks(line(4))).rfind("WWIV", 0) == 0 ? 60 : 1));
             // Every emulation above plain ASCII draws ANSI colour; RIP is
             // announced as DOOR.SYS's RIP is.
             c.colour = NumericValue(line(10)) >= 1 && NumericValue(line(10)) <= 4;
             Session.RipMode = NumericValue(line(10)) == 3;
             c.local = DropLine.commType == 0;
-            if (!c.local) c.speed = TrimBlanks(line(3));
+            if (!c.local) c.speed = DropLine.speed;
+            DropFileNode = NodeField(line(11));
             // The node a board names here is shown as the environment's is.
-            if (Session.NodeText.empty() && NumericValue(line(11)) > 0)
-                Session.NodeText = std::to_string(NumericValue(line(11)));
+            if (Session.NodeText.empty() && DropFileNode > 0) Session.NodeText = std::to_string(DropFileNode);
             break;
         case DropFormat::Unknown:
             break;
@@ -171,6 +189,7 @@ DropFormat DropFileFormat(std::string_view name) {
 void ReadDropFile() {
     Session.RipMode = false;
     DropLine = DroppedLine();
+    DropFileNode = 0;
     // Boards on Linux write the name in lower case; that spelling is looked
     // for first, then the configured one in any letter case.
     if (DropFileFormat(Session.DropFileName) == DropFormat::Door32) {

@@ -147,7 +147,13 @@ void DrawStatusLine() {
     if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
     StatusText(24, 2, baud);
     std::string title = Session.GameTitle + " " + Session.VersionText;
-    StatusText(24, std::max(1, (79 - static_cast<int>(title.size())) / 2), title);
+    // Centred, unless a long speed with the FOSSIL mark and the node (a
+    // DOOR32.SYS's "115200") would run under it: then the title starts
+    // where they end, as far as the keyboard marker leaves room for it.
+    const int centred = std::max(1, (79 - static_cast<int>(title.size())) / 2);
+    const int afterBaud = 2 + static_cast<int>(baud.size());
+    const int lastRoom = 64 - 1 - static_cast<int>(title.size());
+    StatusText(24, std::max(centred, std::min(afterBaud, lastRoom)), title);
     StatusText(24, 72, "Time:");
     std::string name = Session.CallerName.substr(0, 19) + " ";
     if (name.size() < 19) name.append(19 - name.size(), '*');

@@ -88,11 +88,13 @@ void OpenSerialPort() {
     Opened(std::move(line));
 }
 
-// The board listens on a loopback port for the door to connect to.
+// The board's bridge listens on a loopback port or a Unix socket for the
+// door to connect to.
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
-    auto line = platform::ConnectLine(Launch.portAddress, Launch.port, failure);
+    auto line = Launch.portPath.empty() ? platform::ConnectLine(Launch.portAddress, Launch.port, Launch.telnet, failure)
+                                        : platform::ConnectUnixLine(Launch.portPath, Launch.telnet, failure);
     if (!line) PortFailure(failure);
     Opened(std::move(line));
 }
@@ -108,6 +110,12 @@ void OpenDroppedLine() {
         Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
         return;
     }
+    // A telnet line named by no open socket is a board's bridge the door was
+    // not told of: its pty (ENiGMA's) is no caller's line.  Only a board that
+    // hands the socket over as standard input and output is left.
+    if (DropLine.commType == 2 && !(platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1)))
+        PortFailure("DOOR32.SYS says the caller is on a telnet socket, and handle " + std::to_string(fd) +
+                    " is no open socket: a board that bridges the caller on a port needs --port=N");
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
     if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
@@ -120,10 +128,33 @@ void OpenDroppedLine() {
 
 }  // namespace
 
+void SettleLocalDoor32() {
+    auto& host = platform::Host();
+    if (!DropLine.door32 || DropLine.commType != 0 || host.keyboard) return;
+    const int fd = DropLine.handle;
+    if (host.line || Launch.port != 0 || !Launch.portPath.empty() || platform::StandardStreamsAreLine()) {
+        // The board's bridge, pty or pipes: line 1's 0 stands for no serial port.
+    } else if (fd >= 0 && platform::IsSocketDescriptor(fd)) {
+        DropLine.commType = 2;
+    } else {
+        PortFailure("DOOR32.SYS says the call is local (comm type 0, handle " + std::to_string(fd) +
+                    "), and there is no terminal to play on: standard input and output are no caller's line"
+                    " and line 2 names no open socket");
+    }
+    Session.LocalMode = false;
+    Session.ConnectText = DropLine.speed;
+}
+
+void RequireLocalKeyboard() {
+    if (!Session.LocalMode || platform::Host().keyboard) return;
+    Session.ErrorStage = 0;
+    LibraryFailure("the session is local, and there is no terminal to play on (standard input is no terminal)", 57);
+}
+
 void OpenLine() {
     // The interrupt line of a base-address port (IrqText) needs no setting:
     // the host's serial driver knows its devices' interrupts.
-    if (Launch.port != 0) OpenConnection();
+    if (Launch.port != 0 || !Launch.portPath.empty()) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
     else if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();

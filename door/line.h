@@ -9,6 +9,16 @@
 // as the open port.  A line that cannot be opened ends the program through
 // the fatal-error report.
 void OpenLine();
+// A DOOR32.SYS that says the call is local (comm type 0) is taken at its
+// word only when the sysop has a terminal to play on.  Without one, the
+// caller is on the board's pty or pipes, or on the socket line 2 names (WWIV
+// on Linux says local for every caller); with neither, the door cannot
+// start and ends through the start-up failure report, not in a wait nobody
+// can answer.
+void SettleLocalDoor32();
+// A local session needs a keyboard: without one it ends through the
+// start-up failure report.
+void RequireLocalKeyboard();
 // Returns when the caller is still there (or the session is local); else
 // ends the session as a dropped carrier.
 void CheckCarrier();

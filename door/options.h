@@ -7,13 +7,20 @@
 #include <vector>
 
 struct LaunchOptions {
-    // --port=N or --port=ADDR:N: the loopback address the caller's line is
-    // reached at (the board listens, the door connects).  port 0: none.
+    // --port=N, --port=ADDR:N or --port=/PATH: where the board's bridge to
+    // the caller waits for the door to connect: a loopback TCP port, or a
+    // Unix-domain socket named by its absolute path.  port 0 and no path: none.
     std::string portAddress;
     int port = 0;
+    std::string portPath;
+    // --telnet: the board speaks telnet on that connection (the default is
+    // raw bytes, the board's bridge having the telnet).
+    bool telnet = false;
     // --dropfile=PATH: the drop file, instead of configuration line 6's folder
     // and line 5's name.
     std::string dropFile;
+    // --node=N: the board's own number for this node; 0 when not given.
+    int node = 0;
     // --utf8: the caller's terminal shows UTF-8, not code page 437.
     bool utf8 = false;
 };
@@ -26,3 +33,8 @@ extern std::string LaunchFailure;
 // blanks, is the command tail.  An option that is not understood leaves
 // failure saying why (and the tail without it).
 std::string TakeOptions(const std::vector<std::string>& arguments, std::string& failure);
+
+// The highest node number the door takes from a board.
+constexpr int MaxNodeNumber = 65535;
+// A node number written as digits alone, 1 to MaxNodeNumber; 0 for anything else.
+int NodeNumberOf(const std::string& text);

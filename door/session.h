@@ -47,6 +47,7 @@ struct DoorSession {
     std::string BbsType;
     std::string CommentLine;
     std::string NodeText;
+    int NodeNumber = 0;  // the board's number for this node, 0 when none is known
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;

@@ -7,6 +7,7 @@
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/node.h"
 #include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -82,6 +83,8 @@ void ReadSetup() {
         Session.StartTime = TimeOfDaySeconds();
         int16_t minutes = 99;
         SetTimeLimit(minutes);
+        ChooseNodeNumber(false);
+        RequireLocalKeyboard();
         return;
     }
     SplitPortLine();
@@ -90,7 +93,10 @@ void ReadSetup() {
         Session.DropFileName = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
     }
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
+    ChooseNodeNumber(true);
+    SettleLocalDoor32();
     if (!Session.LocalMode) OpenLine();
+    RequireLocalKeyboard();
 }
 
 void DoorStartup() {

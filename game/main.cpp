@@ -50,10 +50,12 @@ std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) 
 std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     if (Session.SessionPhase == Phase::None || Session.CallerName.empty()) return std::nullopt;
     platform::monitor::NodeInfo info;
-    info.node = !Session.NodeText.empty() ? Session.NodeText
-                : Session.LocalMode       ? "local"
-                : Session.MultiNode       ? "?"  // no node number among the board's variables
-                                          : "1";
+    // Named by the number alone: the environment's value may be a whole
+    // folder path (Synchronet's SBBSNODE), whose number the folder gives.
+    info.node = Session.NodeNumber > 0 ? std::to_string(Session.NodeNumber)
+                : Session.LocalMode    ? "local"
+                : Session.MultiNode    ? "?"  // the board told no number
+                                       : "1";
     info.caller = Session.CallerName;
     if (Session.SessionPhase == Phase::StartUp)
         info.activity = "Starting";

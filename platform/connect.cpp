@@ -3,10 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/serial.h"
@@ -26,6 +33,58 @@ bool IsLoopback(const std::string& address) {
     if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
     return ::inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// Connects without waiting longer than the seconds given: the socket is made
+// non-blocking for the attempt and blocking again once it is connected.  A
+// Unix socket whose queue is full refuses at once (EAGAIN) rather than
+// waiting, so that is tried again until the time is up.
+int Connect(const sockaddr_storage& to, socklen_t size, double seconds, const std::string& name,
+            std::string& failure) {
+    const auto fail = [&](const std::string& why, int fd) {
+        failure = "cannot connect to " + name + ": " + why;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    };
+    const int fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return fail(std::strerror(errno), -1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto msLeft = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, left.count()));
+    };
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g", seconds);
+    const std::string late = std::string("no answer within ") + bound + " seconds";
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), size) == 0) break;
+        if (errno == EAGAIN && to.ss_family == AF_UNIX) {
+            if (msLeft() == 0) return fail(late + " (its queue is full)", fd);
+            ::poll(nullptr, 0, std::min(50, msLeft()));
+            continue;
+        }
+        // Interrupted, the attempt goes on as one in progress does.
+        if (errno != EINPROGRESS && errno != EINTR) return fail(std::strerror(errno), fd);
+        pollfd p{fd, POLLOUT, 0};
+        int ready;
+        while ((ready = ::poll(&p, 1, msLeft())) < 0 && errno == EINTR) {
+        }
+        if (ready == 0) return fail(late, fd);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0) return fail(std::strerror(error), fd);
+        break;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The connected socket as the caller's line: raw bytes unless the board
+// asked for telnet on it.
+std::unique_ptr<Line> Speaking(int fd, bool telnet) {
+    auto line = OpenSocketLine(fd, true);
+    return telnet ? SpeakTelnet(std::move(line)) : std::move(line);
 }
 
 }  // namespace
@@ -60,7 +119,8 @@ bool ParseLoopbackPort(const std::string& text, std::string& address, int& port,
     return true;
 }
 
-std::unique_ptr<Line> ConnectLine(const std::string& address, int port, std::string& failure) {
+std::unique_ptr<Line> ConnectLine(const std::string& address, int port, bool telnet, std::string& failure,
+                                  double seconds) {
     const std::string name = (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" +
                              std::to_string(port);
     sockaddr_storage to{};
@@ -79,20 +139,35 @@ std::unique_ptr<Line> ConnectLine(const std::string& address, int port, std::str
         failure = "cannot connect to " + name + ": not a numeric address";
         return nullptr;
     }
-    const int fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        failure = "cannot connect to " + name + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), size) != 0) {
-        failure = "cannot connect to " + name + ": " + std::strerror(errno);
-        ::close(fd);
-        return nullptr;
-    }
+    const int fd = Connect(to, size, seconds, name, failure);
+    if (fd < 0) return nullptr;
     // Single keys and short screens: sent as they are written.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return SpeakTelnet(OpenSocketLine(fd, true));
+    return Speaking(fd, telnet);
+}
+
+std::unique_ptr<Line> ConnectUnixLine(const std::string& path, bool telnet, std::string& failure, double seconds) {
+    sockaddr_storage to{};
+    auto* un = reinterpret_cast<sockaddr_un*>(&to);
+    if (path.empty() || path[0] != '/' || path.size() >= sizeof un->sun_path) {
+        failure = "cannot connect to " + path + ": a Unix socket is named by an absolute path of at most " +
+                  std::to_string(sizeof un->sun_path - 1) + " characters";
+        return nullptr;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        failure = "cannot connect to " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        failure = "cannot connect to " + path + ": not a socket";
+        return nullptr;
+    }
+    un->sun_family = AF_UNIX;
+    std::memcpy(un->sun_path, path.c_str(), path.size() + 1);
+    const int fd = Connect(to, sizeof *un, seconds, path, failure);
+    return fd < 0 ? nullptr : Speaking(fd, telnet);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// The caller's line reached by connecting to a TCP port on this machine: a
-// board that listens on a loopback port for its door (ENiGMA's socket I/O).
+// The caller's line reached by connecting to the board's bridge on this
+// machine: a loopback TCP port (ENiGMA's socket I/O, WWIV's SOCK_PORT) or a
+// Unix-domain socket (WWIV's SOCK_UNIX).
 #pragma once
 
 #include <memory>
@@ -14,8 +15,16 @@ namespace platform {
 // handed to another machine.  false with why when it is no such port.
 bool ParseLoopbackPort(const std::string& text, std::string& address, int& port, std::string& why);
 
-// Connects to the port; the socket is then the caller's line (with telnet).
-// nullptr with failure saying why when no connection could be made.
-std::unique_ptr<Line> ConnectLine(const std::string& address, int port, std::string& failure);
+// How long a connection may take before the door gives up: a bridge whose
+// queue is full would otherwise hold the node for minutes.
+constexpr double ConnectSeconds = 5;
+
+// Connects to the port, or to the Unix socket at path; the socket is then the
+// caller's line, raw unless telnet.  nullptr with failure saying why when no
+// connection could be made within the seconds given.
+std::unique_ptr<Line> ConnectLine(const std::string& address, int port, bool telnet, std::string& failure,
+                                  double seconds = ConnectSeconds);
+std::unique_ptr<Line> ConnectUnixLine(const std::string& path, bool telnet, std::string& failure,
+                                      double seconds = ConnectSeconds);
 
 }  // namespace platform

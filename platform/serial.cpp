@@ -477,6 +477,15 @@ std::unique_ptr<Line> OpenInheritedSerialLine(int fd) {
 
 bool IsSocketDescriptor(int fd) { return IsSocket(fd); }
 
+bool StandardStreamsAreLine() {
+    const auto carries = [](int fd, bool forWriting) {
+        struct stat st;
+        if (!Usable(fd, forWriting) || ::fstat(fd, &st) != 0) return false;
+        return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || IsTerminal(fd);
+    };
+    return carries(0, false) && carries(1, true);
+}
+
 int SerialDeviceNumber(int port) {
     switch (port) {
         case 1: case 0x3F8: return 1;

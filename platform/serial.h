@@ -37,6 +37,9 @@ std::unique_ptr<Line> OpenInheritedSerialLine(int fd);
 
 // What an inherited descriptor is.
 bool IsSocketDescriptor(int fd);
+// Standard input and output can carry a caller: each a terminal, a socket or
+// a pipe, open the right way.  /dev/null and a log file cannot.
+bool StandardStreamsAreLine();
 
 // The serial device (1-4) a port number stands for: 1 to 4 themselves, or
 // the standard base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8; 0 for none.

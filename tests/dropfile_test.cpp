@@ -2,9 +2,15 @@
 // terminal and line, and how a bad drop file ends the start-up.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
+#include <string>
+#include <vector>
 
 #include "door/dropfile.h"
+#include "door/node.h"
+#include "door/options.h"
 #include "door/session.h"
 #include "tests/harness.h"
 
@@ -182,6 +188,10 @@ TEST_F(DropFileTest, Door32NamesTheLineAndTheNode) {
         EXPECT_EQ(Session.NodeText, c.nodeText);
         EXPECT_EQ(Session.SecondsAllowed, 30 * 60 - 5);
     }
+    // WWIV says the seconds left where the others say minutes.
+    ResetSession();
+    Read("DOOR32.SYS", "DOOR32.SYS", "0\n7\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n1800\n1\n2\n");
+    EXPECT_EQ(Session.SecondsAllowed, 30 * 60 - 5);
     // A node the environment already gave is kept.
     ResetSession();
     Session.NodeText = "2";
@@ -191,6 +201,62 @@ TEST_F(DropFileTest, Door32NamesTheLineAndTheNode) {
     ResetSession();
     Read("DOOR.SYS", "DOOR.SYS", DropFile({{1, "COM1:"}, {10, "a"}, {19, "5"}}, 52));
     EXPECT_FALSE(DropLine.door32);
+}
+
+// The board's --node, then the drop file's own node line, then a number in
+// the drop folder's name, and only then none.
+TEST_F(DropFileTest, TheNodeNumberComesFromTheBoardTheFileOrTheFolder) {
+    struct Case {
+        const char* option;  // --node's value, "" for none
+        const char* name;    // the drop file's name
+        std::map<int, std::string> lines;
+        const char* folder;  // under the scratch folder
+        int node;
+        bool multiNode = true;
+    };
+    std::string failure;
+    const Case cases[] = {
+        {"", "DOOR.SYS", {{1, "COM1:"}, {4, "4"}, {10, "A"}}, "node7", 4},
+        {"9", "DOOR.SYS", {{1, "COM1:"}, {4, "4"}, {10, "A"}}, "node7", 9},
+        {"", "DOOR.SYS", {{1, "COM1:"}, {4, " "}, {10, "A"}}, "node7", 7},
+        {"", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}}, "NODE012", 12},
+        {"", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}}, "drop", 0},
+        {"", "DOOR32.SYS", {{1, "2"}, {2, "-1"}, {6, "A"}, {9, "30"}, {11, "5"}}, "node7", 5},
+        {"", "DORINFO3.DEF", {{4, "COM1"}, {5, "19200 BAUD,N,8,1"}, {7, "A"}, {8, "B"}}, "node7", 3},
+        {"", "DORINFOA.DEF", {{4, "COM1"}, {5, "19200 BAUD,N,8,1"}, {7, "A"}, {8, "B"}}, "node7", 7},
+        {"", "CHAIN.TXT", {{3, "A"}, {20, "KB"}}, "sbbs3node2", 2},
+        {"", "CALLINFO.BBS", {{1, "A"}}, "2", 2},
+        {"", "DOOR.SYS", {{1, "COM1:"}, {10, "A"}}, "node5", 0, false},  // one node: node 1 by any folder
+        {"", "DOOR.SYS", {{1, "COM1:"}, {4, "4"}, {10, "A"}}, "node5", 4, false},
+    };
+    for (const auto& c : cases) {
+        ResetSession();
+        Session.BaseName = "SKARNVLD";
+        Session.MultiNode = c.multiNode;
+        TakeOptions(*c.option ? std::vector<std::string>{std::string("--node=") + c.option}
+                              : std::vector<std::string>{},
+                    failure);
+        const std::string folder = dir.Path() + "/" + c.folder;
+        ::mkdir(folder.c_str(), 0700);
+        Session.DropFileName = c.name;
+        Session.DropFilePath = folder + "/" + c.name;
+        dir.WriteFile(std::string(c.folder) + "/" + c.name, DropFile(c.lines, 52));
+        ReadDropFile();
+        ChooseNodeNumber(true);
+        EXPECT_EQ(Session.NodeNumber, c.node) << c.name << " in " << c.folder << " --node=" << c.option;
+    }
+    TakeOptions({}, failure);
+}
+
+TEST(FolderNodeNumber, TheLastNumberInTheFoldersOwnName) {
+    struct Case {
+        const char* path;
+        int node;
+    } cases[] = {{"/sbbs/node1/DOOR.SYS", 1},     {"C:\\BBS\\NODE2\\DOOR.SYS", 2},
+                 {"/bbs/node3/drop/DOOR.SYS", 0}, {"DOOR.SYS", 0},
+                 {"/DOOR.SYS", 0},                {"/bbs/n2x10/DOOR.SYS", 10},
+                 {"/bbs/node99999999/DOOR.SYS", 0}, {"/bbs/node0/DOOR.SYS", 0}};
+    for (const auto& c : cases) EXPECT_EQ(FolderNodeNumber(c.path), c.node) << c.path;
 }
 
 TEST_F(DropFileTest, Door32InLowerCaseIsTakenFirst) {

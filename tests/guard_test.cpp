@@ -182,6 +182,28 @@ TEST_F(GuardTest, StatusLineAsDrawn) {
     EXPECT_EQ(Text(25, 31, 49), "[F1]=TimeUp   [F2]=TimeDn   [F7]=Chat   [F10]=BBS");
 }
 
+// A speed of six digits with the FOSSIL mark and a node (DOOR32.SYS) would
+// reach the centred title: the node stays whole and the title gives way.
+TEST_F(GuardTest, TheNodeNumberIsNeverOverwritten) {
+    struct Case {
+        const char* speed;
+        const char* node;
+        const char* row;
+    } cases[] = {
+        {"115200", "3", " Baud: 115200 F / Node 3The Skarnvolden Card Game v4.1"},
+        {"115200", "12", " Baud: 115200 F / Node 12The Skarnvolden Card Game v4.1"},
+        {"19200", "1", " Baud: 19200 F / Node 1The Skarnvolden Card Game v4.1 "},  // as centred
+    };
+    for (const auto& c : cases) {
+        Session.ConnectText = c.speed;
+        Session.UseFossil = 0x1954;
+        Session.NodeText = c.node;
+        DrawStatusLine();
+        EXPECT_EQ(Row(24).substr(0, std::string(c.row).size()), c.row);
+        EXPECT_EQ(Text(24, 72, 5), "Time:");
+    }
+}
+
 TEST_F(GuardTest, CallerNameFieldHoldsNineteenCharacters) {
     struct Case {
         const char* name;

@@ -11,11 +11,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,19 @@ enum class Way {
     Pipes,       // standard input and output are pipes, no controlling terminal
     Socket,      // DOOR32.SYS names the inherited socket 12; /dev/null on 0 and 1
     Connect,     // the board listens on a loopback port and passes --port (ENiGMA's socket I/O)
+};
+
+// The seven kinds of door entry WWIV 5.9 has on Linux, as it starts each:
+// through /bin/bash -c in the door's own folder, with its listening socket,
+// the caller's socket and a lock file left open to the door.
+enum class Wwiv {
+    StdioDoorSys,   // STDIO: forkpty, the pty cooked with odd control characters, no TERM
+    StdioChainTxt,
+    StdioDoor32,    // STDIO with DOOR32.SYS: line 1 says local, line 2 the caller's socket
+    SocketOnStdio,  // the caller's socket on standard input and output
+    Door32Socket,   // /dev/null on 0, the log on 1 and 2, DOOR32.SYS names the socket
+    SockPort,       // WWIV bridges the caller, raw, to a loopback port: --port=%Z
+    SockUnix,       // the same on a Unix socket: %Z is its path
 };
 
 // How the board hangs up.
@@ -65,13 +80,13 @@ inline const char* const LibraryBytes[] = {"\x1b(B", "\x1b[?1049", "\x1b[39;49m"
 
 class Board {
 public:
-    Board(Way way, bool utf8) : way_(way), utf8_(utf8) {}
+    Board(Way way, bool utf8) : way_(way), utf8_(utf8), telnet_(way == Way::Socket) {}
     ~Board() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        for (int fd : {caller_, callerOut_, pty_, errors_, listener_})
+        for (int fd : {caller_, callerOut_, pty_, errors_, listener_, callerEnd_})
             if (fd >= 0) close(fd);
     }
 
@@ -155,6 +170,115 @@ public:
         errors_ = err[0];
         if (way_ == Way::Connect && !Accept()) return Fail("the door did not connect");
         return true;
+    }
+
+    // Starts the door as WWIV does for the kind; commandLine is the entry's
+    // command with %Z (the port or the path) and %H (the caller's socket)
+    // still in it.  The DOOR32.SYS is written with %H filled in.
+    bool LaunchWwiv(const std::string& gameDir, Wwiv kind, std::string commandLine, std::string door32,
+                    const std::string& door32Path) {
+        telnet_ = kind == Wwiv::SocketOnStdio || kind == Wwiv::Door32Socket;
+        int caller[2] = {-1, -1};  // [0] the caller's end, [1] WWIV's, leaked to the door
+        if (!TcpPair(caller[0], caller[1])) return Fail("no loopback socket pair");
+        int board = LoopbackListener(port_);  // WWIV's own listener, leaked as well
+        if (board < 0) return Fail("cannot listen");
+        const int lock = open((gameDir + "/wwiv.lck").c_str(), O_RDWR | O_CREAT, 0600);
+        for (int fd : {caller[1], board, lock}) fcntl(fd, F_SETFD, 0);
+        std::string bridge;
+        if (kind == Wwiv::SockPort) {
+            if (!Listen()) return Fail("cannot listen on loopback");
+            bridge = std::to_string(port_);
+        } else if (kind == Wwiv::SockUnix) {
+            bridge = gameDir + "/wwiv.sock";
+            listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", bridge.c_str());
+            if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 1) != 0)
+                return Fail("cannot listen on " + bridge);
+        }
+        Replace(commandLine, "%Z", bridge);
+        Replace(commandLine, "%H", std::to_string(caller[1]));
+        Replace(door32, "%H", std::to_string(caller[1]));
+        if (FILE* f = std::fopen(door32Path.c_str(), "wb")) {
+            std::fwrite(door32.data(), 1, door32.size(), f);
+            std::fclose(f);
+        }
+        std::string path = "PATH=/usr/bin:/bin";
+        char* envp[] = {path.data(), nullptr};  // no TERM
+        std::string bash = "/bin/bash", dashC = "-c";
+        char* argv[] = {bash.data(), dashC.data(), commandLine.data(), nullptr};
+        const std::string log = gameDir + "/wwiv.log";
+        start_ = Clock::now();
+        if (kind == Wwiv::StdioDoorSys || kind == Wwiv::StdioChainTxt || kind == Wwiv::StdioDoor32) {
+            termios t{};
+            t.c_iflag = ICRNL | IXON;
+            t.c_oflag = OPOST | ONLCR;
+            t.c_cflag = CS8 | CREAD | B38400;
+            t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK;
+            // WWIV leaves the control characters of a zeroed termios but these.
+            t.c_cc[VINTR] = 3;
+            t.c_cc[VERASE] = 8;
+            t.c_cc[VMIN] = 1;
+            winsize ws{25, 80, 0, 0};
+            pid_ = forkpty(&caller_, nullptr, &t, &ws);
+            if (pid_ < 0) return Fail("forkpty");
+            if (pid_ == 0) {
+                if (chdir(gameDir.c_str()) != 0) _exit(127);
+                execve(argv[0], argv, envp);
+                _exit(127);
+            }
+            callerEnd_ = caller[0];  // the caller's own socket: WWIV relays it to the pty
+        } else {
+            pid_ = fork();
+            if (pid_ < 0) return Fail("fork");
+            if (pid_ == 0) {
+                setsid();
+                const int null = open("/dev/null", O_RDONLY);
+                const int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                dup2(null, 0);
+                dup2(logged, 1);
+                dup2(logged, 2);
+                if (kind == Wwiv::SocketOnStdio) {
+                    dup2(caller[1], 0);
+                    dup2(caller[1], 1);
+                }
+                if (chdir(gameDir.c_str()) != 0) _exit(127);
+                execve(argv[0], argv, envp);
+                _exit(127);
+            }
+            if (kind == Wwiv::SockPort || kind == Wwiv::SockUnix) {
+                callerEnd_ = caller[0];
+                if (!Accept()) return Fail("the door did not connect");
+            } else {
+                caller_ = caller[0];
+            }
+        }
+        for (int fd : {caller[1], board, lock}) close(fd);
+        return true;
+    }
+
+    // WWIV's hang-up: the caller's side goes, and SIGKILL follows after the
+    // given seconds (0.02-0.2 s measured).  True when the door had ended by
+    // itself before the kill.
+    bool HangUpAndKill(double afterSeconds) {
+        for (int* fd : {&caller_, &callerOut_, &callerEnd_})
+            if (*fd >= 0) close(*fd), *fd = -1;
+        const auto start = Clock::now();
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status);
+            }
+            if (SecondsSince(start) >= afterSeconds) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return false;
+            }
+            usleep(1000);
+        }
     }
 
     // Reads the caller's bytes until the caller's screen shows text (false
@@ -282,9 +406,10 @@ private:
         if (caller_ >= 0 && !ReadSome(0)) close(caller_), caller_ = -1;
     }
 
-    // A socket line speaks telnet: the door doubles every 0xFF.
+    // An inherited socket speaks telnet: the door doubles every 0xFF.  The
+    // board's bridge on --port is raw.
     std::string Untelnet(const std::string& bytes) {
-        if (way_ != Way::Socket && way_ != Way::Connect) return bytes;
+        if (!telnet_) return bytes;
         std::string plain;
         for (char c : bytes) {
             if (iac_) {
@@ -322,8 +447,13 @@ private:
         return theirs >= 0;
     }
 
+    static void Replace(std::string& text, const std::string& from, const std::string& to) {
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    }
+
     Way way_;
-    bool utf8_;
+    bool utf8_, telnet_;
+    int callerEnd_ = -1;
     platform::Utf8Keys decoder_;
     pid_t pid_ = -1;
     int caller_ = -1, callerOut_ = -1, pty_ = -1, errors_ = -1, listener_ = -1, port_ = 0;

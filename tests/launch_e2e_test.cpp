@@ -6,12 +6,16 @@
 // door before the board would have to kill it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/fakes.h"
 #include "tests/launch_board.h"
+#include "tests/shell.h"
 
 namespace {
 
@@ -34,6 +38,16 @@ bool WellFormedUtf8(const std::string& bytes) {
         i += more + 1;
     }
     return true;
+}
+
+// The caller's way from the opening screen to the card table.
+void PlayToTheCardTable(Board& board) {
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("press S to skip"));
+    ASSERT_TRUE(board.Type(" "));
+    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
+    ASSERT_TRUE(board.Type("1"));
+    ASSERT_TRUE(board.WaitFor("Next Card"));
 }
 
 class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
@@ -70,12 +84,7 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     ASSERT_TRUE(board.Launch(dir_.Path(), Words())) << board.Failure();
     ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << board.Errors() << board.Bytes();
     EXPECT_EQ(board.Row(23).find("* Press Any Key to continue *"), 25u) << board.Row(23);
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("press S to skip"));
-    ASSERT_TRUE(board.Type(" "));
-    ASSERT_TRUE(board.WaitFor("Play The Skarnvolden"));
-    ASSERT_TRUE(board.Type("1"));
-    ASSERT_TRUE(board.WaitFor("Next Card"));
+    ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
     ASSERT_TRUE(board.Type("h"));
     ASSERT_TRUE(board.WaitFor("Next Card"));
 
@@ -145,10 +154,14 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::PtyCooked, {}, "DOOR.SYS", "is none of the serial ports 1 to 4"},
         {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
         {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
-        {Way::Pipes, {"--telnet"}, "", "unknown option --telnet"},
+        {Way::Pipes, {"--nodes=2"}, "", "unknown option --nodes=2"},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
+        // Local, /dev/null for a line and no socket named: nobody could play.
+        {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},
+        // ENiGMA's socket entry without --port: its pty is no caller's line.
+        {Way::PtyCooked, {}, "2\n-1\n115200\nENiGMA\n1\nA\nB\n10\n45\n1\n1\n", "needs --port=N"},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
@@ -167,6 +180,109 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         const std::string logged = dir.ReadFile("SKARNVLD.ERR");
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// WWIV's seven kinds of door entry, started as WWIV starts them, with the
+// entry's command line as docs/wwiv.md gives it.  The caller plays, hangs up,
+// and WWIV kills the door a moment later: the caller's bytes are clean and
+// the record is saved.
+TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
+    struct Case {
+        Wwiv kind;
+        const char* dropName;  // configuration line 5
+        const char* words;     // after the program's path; %R %C %E %N as WWIV fills them in, %Z by the board
+    } cases[] = {
+        {Wwiv::StdioDoorSys, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+        {Wwiv::StdioChainTxt, "CHAIN.TXT", "FOSSIL --dropfile=%C --node=%N"},
+        {Wwiv::StdioDoor32, "DOOR32.SYS", "--dropfile=%E"},
+        {Wwiv::SocketOnStdio, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+        {Wwiv::Door32Socket, "DOOR32.SYS", "--dropfile=%E"},
+        {Wwiv::SockPort, "DOOR32.SYS", "--dropfile=%E --port=%Z"},
+        {Wwiv::SockUnix, "CHAIN.TXT", "--dropfile=%C --port=%Z --node=%N"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("kind ") + std::to_string(index++) + ": " + c.words);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, c.dropName},
+                         {6, dir.Path() + "/"}, {7, "LOG"}, {10, "WWIV"}});
+        // LF line ends; DOOR32.SYS's line 1 always 0 and line 9 in seconds.
+        // Line 2, the caller's socket, is filled in when the board knows it.
+        std::string door32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
+        std::string lf;
+        for (char ch : DoorSys({{1, "COM1:"}, {2, "38400"}, {4, "2"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}}))
+            if (ch != '\r') lf += ch;
+        std::string chain;
+        for (int n = 1; n <= 32; ++n)
+            chain += std::string(n == 2 ? "Eric" : n == 3 ? "Eric Bloodaxe" : n == 14 ? "1" : n == 16 ? "2700.00"
+                                 : n == 20 ? "38400" : "") + "\n";
+        dir.WriteFile("door.sys", lf);
+        dir.WriteFile("chain.txt", chain);
+        std::string words = std::string(SKARNVLD_BINARY) + " " + c.words;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
+                                {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"}})
+            for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, 2, to);
+        Board board(Way::Pipes, false);
+        // The board writes DOOR32.SYS with the caller's socket once it has one.
+        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, door32, dir.Path() + "/door32.sys")) << board.Failure();
+        ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
+        ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
+        for (const char* bytes : LibraryBytes)
+            EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
+        const bool endedByItself = board.HangUpAndKill(0.1);
+        std::printf("[ wwiv ] %s: %s\n", c.words, endedByItself ? "ended before the kill" : "killed");
+        EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "");
+        // Where WWIV let the door live to the end, the session is logged.
+        if (endedByItself) {
+            EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two callers at once on one game directory are two numbers in the sysop's
+// list, whichever way the board says the number.
+TEST(NodeNumbers, TwoCallersAtOnceAreTwoNodesInTheList) {
+    struct Case {
+        const char* how;
+        const char* folders[2];
+        const char* line4[2];
+        const char* option[2];
+    } cases[] = {
+        {"--node", {"a", "b"}, {"", ""}, {"--node=3", "--node=4"}},
+        {"DOOR.SYS line 4", {"a", "b"}, {"3", "4"}, {"", ""}},
+        {"the folder", {"node3", "node4"}, {"", ""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "1"}, {2, "Y"}, {5, "DOOR.SYS"}, {6, dir.Path() + "/"}});
+        std::unique_ptr<Board> boards[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string folder = dir.Path() + "/" + c.folders[i];
+            ::mkdir(folder.c_str(), 0700);
+            dir.WriteFile(std::string(c.folders[i]) + "/DOOR.SYS",
+                          DoorSys({{1, "COM1:"}, {4, c.line4[i]}, {10, i == 0 ? "Astrid" : "Bjorn"}, {19, "45"},
+                                   {20, "GR"}}));
+            std::vector<std::string> words = {"FOSSIL", "--dropfile=" + folder + "/DOOR.SYS"};
+            if (*c.option[i]) words.push_back(c.option[i]);
+            boards[i] = std::make_unique<Board>(Way::PtyCooked, false);
+            ASSERT_TRUE(boards[i]->Launch(dir.Path(), words)) << boards[i]->Failure();
+        }
+        for (auto& board : boards) ASSERT_TRUE(board->WaitFor("Press Any Key to continue")) << board->Errors();
+        const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir.Path()));
+        EXPECT_NE(list.find("\n 3        ASTRID"), std::string::npos) << list;
+        EXPECT_NE(list.find("\n 4        BJORN"), std::string::npos) << list;
+        EXPECT_EQ(list.find("SAME NUMBER"), std::string::npos) << list;
     }
 }
 

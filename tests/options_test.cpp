@@ -1,11 +1,20 @@
 // The board's options beside the command words, and the loopback-only port.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "door/options.h"
 #include "platform/connect.h"
+#include "tests/fakes.h"
+#include "tests/loopback.h"
 
 namespace {
 
@@ -17,6 +26,9 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         const char* dropFile;
         bool utf8;
         bool fails;
+        int node = 0;
+        const char* portPath = "";
+        bool telnet = false;
     } cases[] = {
         {{"FOSSIL", "--port=2323"}, "FOSSIL", 2323, "", false, false},
         {{"--dropfile=/bbs/SETUP/EDIT/door32.sys", "ALIAS"}, "ALIAS", 0, "/bbs/SETUP/EDIT/door32.sys", false, false},
@@ -25,6 +37,15 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         {{"--port=LOCAL"}, "", 0, "", false, true},
         {{"--verbose", "FOSSIL"}, "FOSSIL", 0, "", false, true},
         {{"--dropfile="}, "", 0, "", false, true},
+        {{"--node=7", "FOSSIL"}, "FOSSIL", 0, "", false, false, 7},
+        {{"--node=65535"}, "", 0, "", false, false, 65535},
+        {{"--node=0"}, "", 0, "", false, true},
+        {{"--node=65536"}, "", 0, "", false, true},
+        {{"--node=%#"}, "", 0, "", false, true},  // a board that did not fill in its argument
+        {{"--port=/run/wwiv/node3.sock"}, "", 0, "", false, false, 0, "/run/wwiv/node3.sock"},
+        {{"--port=run/node3.sock"}, "", 0, "", false, true},
+        {{"--port=2323", "--telnet"}, "", 2323, "", false, false, 0, "", true},
+        {{"--telnet"}, "", 0, "", false, true, 0, "", true},
     };
     for (const auto& c : cases) {
         std::string failure;
@@ -32,6 +53,9 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         EXPECT_EQ(Launch.port, c.port);
         EXPECT_EQ(Launch.dropFile, c.dropFile);
         EXPECT_EQ(Launch.utf8, c.utf8);
+        EXPECT_EQ(Launch.node, c.node);
+        EXPECT_EQ(Launch.portPath, c.portPath);
+        EXPECT_EQ(Launch.telnet, c.telnet);
         EXPECT_EQ(!failure.empty(), c.fails) << failure;
     }
 }
@@ -68,8 +92,118 @@ TEST(LaunchOptions, OnlyALoopbackPortIsAccepted) {
 TEST(LaunchOptions, ARefusedConnectionSaysSo) {
     std::string failure;
     // Port 1 on loopback: nobody listens there on a test machine.
-    EXPECT_EQ(platform::ConnectLine("127.0.0.1", 1, failure), nullptr);
+    EXPECT_EQ(platform::ConnectLine("127.0.0.1", 1, false, failure), nullptr);
     EXPECT_EQ(failure, "cannot connect to 127.0.0.1:1: Connection refused");
+}
+
+// A Unix socket listening in the scratch folder: the descriptor, or -1.
+int UnixListener(const std::string& path, int backlog) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, backlog) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// A board's two kinds of bridge, listening in the scratch folder: a loopback
+// TCP port and a Unix socket, neither accepting until a test does.
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tcp = LoopbackListener(port);
+        unix = UnixListener(path, 0);
+        ASSERT_GE(tcp, 0);
+        ASSERT_GE(unix, 0);
+    }
+    void TearDown() override {
+        close(tcp);
+        close(unix);
+    }
+    std::unique_ptr<platform::Line> Connect(bool toUnix, bool telnet, std::string& failure,
+                                            double seconds = platform::ConnectSeconds) {
+        return toUnix ? platform::ConnectUnixLine(path, telnet, failure, seconds)
+                      : platform::ConnectLine("127.0.0.1", port, telnet, failure, seconds);
+    }
+    GameDirectory dir;
+    const std::string path = dir.Path() + "/bridge.sock";
+    int port = 0, tcp = -1, unix = -1;
+};
+
+// A bridge that never accepts: once its queue is full the next connection
+// gets no answer, and the door gives up at its bound with the reason.
+TEST_F(BridgeTest, AFullQueueEndsTheConnectAtTheBound) {
+    struct Case {
+        bool unix;
+        const char* reason;
+    } cases[] = {{false, "no answer within 0.3 seconds"}, {true, "no answer within 0.3 seconds (its queue is full)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unix ? "unix" : "tcp");
+        std::vector<std::unique_ptr<platform::Line>> queued;
+        std::string failure;
+        for (int i = 0; i < 8 && failure.empty(); ++i)
+            if (auto line = Connect(c.unix, false, failure, 0.3)) queued.push_back(std::move(line));
+        EXPECT_FALSE(queued.empty()) << "the first connection is queued";
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    }
+}
+
+// The board's bridge is raw unless --telnet says otherwise: a 0xFF goes out
+// once and a key after a caller's 0xFF is read, on a TCP port and a Unix
+// socket alike.
+TEST_F(BridgeTest, APortIsRawUnlessToldTelnet) {
+    struct Case {
+        bool unix, telnet;
+        std::string wire;  // what the bridge receives for "\xff" sent
+        std::string keys;  // what the door reads of "\xff1"
+    } cases[] = {{false, false, "\xff", "\xff" "1"},
+                 {true, false, "\xff", "\xff" "1"},
+                 {false, true, "\xff\xff", ""}};  // telnet: IAC '1' is a command, no key
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unix ? "unix" : "tcp") + (c.telnet ? " telnet" : " raw"));
+        std::string failure;
+        auto line = Connect(c.unix, c.telnet, failure);
+        ASSERT_TRUE(line) << failure;
+        const int bridge = accept4(c.unix ? unix : tcp, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(bridge, 0);
+        line->Transmit("\xff");
+        std::string wire;
+        char buffer[256];
+        pollfd p{bridge, POLLIN, 0};
+        for (ssize_t n; wire.find(c.wire) == std::string::npos && poll(&p, 1, 1000) == 1 &&
+                        (n = read(bridge, buffer, sizeof buffer)) > 0;)
+            wire.append(buffer, static_cast<size_t>(n));
+        // Telnet opens with its own negotiation; what matters is the doubling.
+        if (c.telnet) EXPECT_NE(wire.find(c.wire), std::string::npos);
+        else EXPECT_EQ(wire, c.wire);
+        ASSERT_EQ(write(bridge, "\xff" "1", 2), 2);
+        close(bridge);  // the keys stay readable on the door's side
+        std::string keys;
+        for (int i = 0; i < 200 && !line->CarrierLost(); ++i) {
+            while (line->CharsWaiting()) keys += static_cast<char>(line->ReadChar());
+            usleep(1000);
+        }
+        while (line->CharsWaiting()) keys += static_cast<char>(line->ReadChar());
+        EXPECT_EQ(keys, c.keys);
+        line->Close();
+    }
+}
+
+TEST(LaunchOptions, AUnixPathThatIsNoSocketSaysWhat) {
+    GameDirectory dir;
+    dir.WriteFile("plain", "x");
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {{dir.Path() + "/plain", ": not a socket"},
+                 {dir.Path() + "/missing", ": No such file or directory"},
+                 {"/" + std::string(120, 'x'), "absolute path of at most 107 characters"}};
+    for (const auto& c : cases) {
+        std::string failure;
+        EXPECT_EQ(platform::ConnectUnixLine(c.path, false, failure), nullptr);
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    }
 }
 
 }  // namespace
