@@ -204,8 +204,11 @@ public:
             std::fwrite(door32.data(), 1, door32.size(), f);
             std::fclose(f);
         }
-        std::string path = "PATH=/usr/bin:/bin";
-        char* envp[] = {path.data(), nullptr};  // no TERM
+        std::vector<std::string> environment = moment::Inherited();
+        environment.push_back("PATH=/usr/bin:/bin");  // no TERM
+        std::vector<char*> envp;
+        for (auto& word : environment) envp.push_back(word.data());
+        envp.push_back(nullptr);
         std::string bash = "/bin/bash", dashC = "-c";
         char* argv[] = {bash.data(), dashC.data(), commandLine.data(), nullptr};
         const std::string log = gameDir + "/wwiv.log";
@@ -225,7 +228,7 @@ public:
             if (pid_ < 0) return Fail("forkpty");
             if (pid_ == 0) {
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp);
+                execve(argv[0], argv, envp.data());
                 _exit(127);
             }
             callerEnd_ = caller[0];  // the caller's own socket: WWIV relays it to the pty
@@ -244,7 +247,7 @@ public:
                     dup2(caller[1], 1);
                 }
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp);
+                execve(argv[0], argv, envp.data());
                 _exit(127);
             }
             if (kind == Wwiv::SockPort || kind == Wwiv::SockUnix) {
