@@ -22,6 +22,10 @@
 //   a stamp the door sets itself (futimens) a second time when read back.
 // - The zone is Berlin's rules as a POSIX TZ string, so the two summer-time
 //   changes are there without a zone database on the machine.
+// - The library is libfaketimeMT, the build of it for programs with threads
+//   (the test program has them).  It keeps a descriptor of its own open, the
+//   lowest free one: a program started with standard input closed would find
+//   it there, so such a start goes without the library.
 #pragma once
 
 #include <unistd.h>
