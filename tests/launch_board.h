@@ -109,11 +109,7 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         // Synchronet's Binary way sets no TERM: the board's own is inherited.
-        std::vector<std::string> environment = moment::Inherited();
-        environment.push_back("TERM=xterm");
-        std::vector<char*> envp;
-        for (auto& word : environment) envp.push_back(word.data());
-        envp.push_back(nullptr);
+        moment::Environment environment({"TERM=xterm"});
 
         start_ = Clock::now();
         if (way_ == Way::PtyCooked || way_ == Way::PtyRaw || way_ == Way::Connect) {
@@ -133,7 +129,7 @@ public:
                 // Descriptor 2 a pipe the board logs (Synchronet); the pty on 0 and 1.
                 dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp.data());
+                execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
             }
             if (way_ != Way::Connect) caller_ = pty_, pty_ = -1;
@@ -153,7 +149,7 @@ public:
                 }
                 dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp.data());
+                execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
             }
             if (way_ == Way::Pipes) {
@@ -204,11 +200,7 @@ public:
             std::fwrite(door32.data(), 1, door32.size(), f);
             std::fclose(f);
         }
-        std::vector<std::string> environment = moment::Inherited();
-        environment.push_back("PATH=/usr/bin:/bin");  // no TERM
-        std::vector<char*> envp;
-        for (auto& word : environment) envp.push_back(word.data());
-        envp.push_back(nullptr);
+        moment::Environment environment({"PATH=/usr/bin:/bin"});  // no TERM
         std::string bash = "/bin/bash", dashC = "-c";
         char* argv[] = {bash.data(), dashC.data(), commandLine.data(), nullptr};
         const std::string log = gameDir + "/wwiv.log";
@@ -228,7 +220,7 @@ public:
             if (pid_ < 0) return Fail("forkpty");
             if (pid_ == 0) {
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp.data());
+                execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
             callerEnd_ = caller[0];  // the caller's own socket: WWIV relays it to the pty
@@ -247,7 +239,7 @@ public:
                     dup2(caller[1], 1);
                 }
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp.data());
+                execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
             if (kind == Wwiv::SockPort || kind == Wwiv::SockUnix) {

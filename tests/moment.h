@@ -52,17 +52,27 @@ inline constexpr Moment kDefault{2026, 6, 15, 12, 0, 0};
 // fork: what a child does between fork and exec is kept to setting them.
 std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault);
 
-// The words of this process's environment that set its clock, for a program
-// started with an environment built from nothing, as some boards do: it runs
-// at the moment its parent runs at.
-inline std::vector<std::string> Inherited() {
-    std::vector<std::string> words;
-    for (char** e = ::environ; *e; ++e) {
-        const std::string word = *e;
-        for (const char* name : {"LD_PRELOAD=", "FAKETIME", "NO_FAKE_STAT=", "TZ=", "ASAN_OPTIONS="})
-            if (word.rfind(name, 0) == 0) words.push_back(word);
+// An environment built from nothing, as some boards start a door: the words
+// of this process's environment that set its clock (so the door runs at the
+// moment its parent runs at) and the board's own words.
+class Environment {
+public:
+    explicit Environment(const std::vector<std::string>& own) {
+        for (char** e = ::environ; *e; ++e) {
+            const std::string word = *e;
+            for (const char* name : {"LD_PRELOAD=", "FAKETIME", "NO_FAKE_STAT=", "TZ=", "ASAN_OPTIONS="})
+                if (word.rfind(name, 0) == 0) words_.push_back(word);
+        }
+        words_.insert(words_.end(), own.begin(), own.end());
+        for (auto& word : words_) pointers_.push_back(word.data());
+        pointers_.push_back(nullptr);
     }
-    return words;
-}
+    // For execve; valid while this lives.
+    char** Get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
 
 }  // namespace moment

@@ -127,16 +127,12 @@ protected:
     // The board's way: forkpty, the pty cooked as a fresh one is.
     void StartNode() {
         winsize ws{25, 80, 0, 0};
-        std::vector<std::string> environment = moment::Inherited();
-        environment.push_back("TERM=xterm");
-        std::vector<char*> envp;
-        for (auto& word : environment) envp.push_back(word.data());
-        envp.push_back(nullptr);
+        moment::Environment environment({"TERM=xterm"});
         node_ = forkpty(&caller_, nullptr, nullptr, &ws);
         ASSERT_GE(node_, 0);
         if (node_ == 0) {
             if (chdir(dir_.Path().c_str()) != 0) _exit(127);
-            execle(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr), envp.data());
+            execle(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr), environment.Get());
             _exit(127);
         }
         ASSERT_TRUE(CallerSees("Any Key"));
