@@ -72,8 +72,10 @@ std::string ReadOldRecord(const std::string& name) {
     if (fd < 0) throw Failure{"cannot open " + name, errno};
     std::string record(oldlayout::Size, '\0');
     size_t got = 0;
+    // Read through an array the fortified read() can check the size of.
+    char chunk[oldlayout::Size];
     while (got < record.size()) {
-        ssize_t n = ::read(fd, record.data() + got, record.size() - got);
+        ssize_t n = ::read(fd, chunk, record.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;
@@ -81,6 +83,7 @@ std::string ReadOldRecord(const std::string& name) {
             throw Failure{"cannot read " + name, error};
         }
         if (n == 0) break;  // a short file: the rest reads as zeros
+        record.replace(got, static_cast<size_t>(n), chunk, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
     }
     ::close(fd);

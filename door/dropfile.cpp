@@ -12,6 +12,7 @@
 #include "door/options.h"
 #include "door/session.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 
 DroppedLine DropLine;
 int DropFileNode = 0;
@@ -173,6 +174,19 @@ Caller TakeCaller(DropFormat format, const DropLines& line) {
     return c;
 }
 
+// The fields as the door took them (never the file's lines: DOOR.SYS and
+// CHAIN.TXT hold the caller's password).
+void TraceDropFile(const Caller& caller) {
+    std::string text = "drop file " + Session.DropFilePath + " read as " + Session.DropFileName + ": caller \"" +
+                       caller.name + "\", " + std::to_string(Session.SecondsAllowed) + " s allowed, " +
+                       (caller.colour ? "colour" : "no colour") + (Session.RipMode ? ", RIP" : "") +
+                       (caller.local ? ", local (nobody on the line)" : ", speed \"" + caller.speed + "\"");
+    if (!Session.NodeText.empty()) text += ", node " + Session.NodeText;
+    if (DropLine.door32)
+        text += ", comm type " + std::to_string(DropLine.commType) + ", handle " + std::to_string(DropLine.handle);
+    platform::Trace(text);
+}
+
 }  // namespace
 
 DropFormat DropFileFormat(std::string_view name) {
@@ -226,4 +240,5 @@ void ReadDropFile() {
         Session.LocalMode = false;
         Session.ConnectText = caller.speed;
     }
+    if (platform::Tracing()) TraceDropFile(caller);
 }

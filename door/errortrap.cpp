@@ -7,6 +7,7 @@
 #include "door/startfailure.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ std::string RuntimeErrorName(int number) {
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
     Session.ErrorReported = true;
+    if (platform::Tracing())
+        platform::Trace("fatal error " + std::to_string(number) + (faultDetail.empty() ? "" : ": " + faultDetail));
     if (Session.SessionPhase == Phase::StartUp)
         NoteStartFailure(ErrorText(number) + " (error " + std::to_string(number) + ")" +
                          (faultDetail.empty() ? "" : ": " + faultDetail));
@@ -191,6 +194,7 @@ void ForceBack() {
 }
 
 void WriteLog(Exit::Reason reason) {
+    if (platform::Tracing()) platform::Trace("the session ends: " + ExitReasonText(reason));
     if (Upper(Session.LogSetting) != "LOG") return;
     std::vector<std::string> lines = {std::string(58, '='), Session.SignOnLine,
                                       "OUT: " + ClockText(false) + " " + ExitReasonText(reason)};

@@ -107,7 +107,8 @@ int32_t SecondsUntilTimeChange(int32_t now) {
 }
 
 void TimeUp() {
-    double now = TimeOfDay();
+    // Never past midnight: the wall clock's.
+    double now = WallTimeOfDay();
     double limit = Session.MultiNode ? 86400 - now - 5 : std::min(86400 - now, 5940.0);
     // On a multi-node board the added minute itself must end before
     // midnight: the nodes' day changes there.

@@ -4,17 +4,19 @@
 #include <string>
 
 #include "door/config.h"
+#include "door/dropfile.h"
 #include "door/errortrap.h"
 #include "door/hooks.h"
+#include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
-#include "door/dropfile.h"
-#include "door/options.h"
 #include "platform/connect.h"
 #include "platform/host.h"
+#include "platform/launch_facts.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
+#include "platform/trace.h"
 #include "platform/utf8_line.h"
 
 namespace {
@@ -47,9 +49,14 @@ void Opened(std::unique_ptr<platform::Line> line) {
 
 // The board's standard input and output; a socket there speaks telnet.
 std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
+    const std::string what = platform::Tracing() ? platform::DescribeDescriptor(0) : "";
     auto line = platform::OpenStdioLine(result);
-    if (line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1))
-        line = platform::SpeakTelnet(std::move(line));
+    const bool socket = line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1);
+    if (socket) line = platform::SpeakTelnet(std::move(line));
+    if (platform::Tracing())
+        platform::Trace(!line    ? "line: standard input and output are no usable line"
+                        : socket ? "line: standard input and output, a socket: telnet"
+                                 : "line: standard input and output, raw (" + what + ")");
     return line;
 }
 
@@ -58,6 +65,7 @@ void OpenFossil() {
     int16_t result = Session.UseFossil;
     if (host.line) result = platform::FossilSignature;
     else if (auto line = StandardStreams(result)) Opened(std::move(line));
+    if (platform::Tracing()) platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
     Session.UseFossil = result;
     if (result == platform::FossilSignature) {
         ConsoleLine("Using Dectected Fossil...");
@@ -83,6 +91,9 @@ void OpenSerialPort() {
         PortFailure("Port \"" + Session.PortText + "\" in " + Session.ConfigPath +
                     " is none of the serial ports 1 to 4");
     std::string failure;
+    if (platform::Tracing())
+        platform::Trace("line: configuration line 1 names port " + Session.PortText + ", without the FOSSIL word: COM" +
+                        std::to_string(device) + ", " + platform::SerialDevicePath(device));
     auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
     if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
     Opened(std::move(line));
@@ -93,6 +104,11 @@ void OpenSerialPort() {
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
+    if (platform::Tracing())
+        platform::Trace("line: --port given: connecting to " +
+                        (Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
+                                                 : Launch.portPath) +
+                        (Launch.telnet ? ", telnet (--telnet)" : ", raw"));
     auto line = Launch.portPath.empty() ? platform::ConnectLine(Launch.portAddress, Launch.port, Launch.telnet, failure)
                                         : platform::ConnectUnixLine(Launch.portPath, Launch.telnet, failure);
     if (!line) PortFailure(failure);
@@ -106,7 +122,11 @@ void OpenConnection() {
 void OpenDroppedLine() {
     if (platform::Host().line) return;
     const int fd = DropLine.handle;
+    if (platform::Tracing())
+        platform::Trace("line: DOOR32.SYS names comm type " + std::to_string(DropLine.commType) + ", handle " +
+                        std::to_string(fd) + (fd >= 0 ? ": " + platform::DescribeDescriptor(fd) : std::string()));
     if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
+        if (platform::Tracing()) platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
         Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
         return;
     }
@@ -119,6 +139,7 @@ void OpenDroppedLine() {
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
     if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
+    if (line && platform::Tracing()) platform::Trace("line: the inherited serial device " + std::to_string(fd));
     if (!line) line = StandardStreams(result);
     if (!line)
         PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +
@@ -154,7 +175,13 @@ void RequireLocalKeyboard() {
 void OpenLine() {
     // The interrupt line of a base-address port (IrqText) needs no setting:
     // the host's serial driver knows its devices' interrupts.
-    if (Launch.port != 0 || !Launch.portPath.empty()) OpenConnection();
+    const bool connect = Launch.port != 0 || !Launch.portPath.empty();
+    platform::Trace(connect           ? "line kind: a connection to the board's bridge, for --port was given"
+                    : DropLine.door32 ? "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS"
+                    : Session.UseFossil
+                        ? "line kind: standard input and output, for the FOSSIL word was given"
+                        : "line kind: a serial port, for neither FOSSIL, --port nor DOOR32.SYS was given");
+    if (connect) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
     else if (Session.UseFossil) OpenFossil();
     else OpenSerialPort();
@@ -165,6 +192,8 @@ void CheckCarrier() {
     if (!Session.PortOpen || Session.LocalMode) return;
     auto* line = platform::Host().line;
     if (line && !line->CarrierLost()) return;
+    platform::Trace(platform::HangupSignalled() ? "the caller has gone: a hang-up signal (SIGHUP or SIGTERM)"
+                                                : "the caller has gone: the line says so");
     // From here on nobody is on the line: output goes to the console only.
     Session.LocalMode = true;
     platform::Host().console.SetWindow(1, 25);

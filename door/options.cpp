@@ -40,7 +40,7 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
     };
     for (const auto& argument : arguments) {
         std::string why;
-        if (!StartsWith(argument, "--")) {
+        if (!StartsWith(argument, "-")) {
             if (!first) tail += ' ';
             tail += argument;
             first = false;
@@ -54,13 +54,50 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
             Launch.telnet = true;
         } else if (argument == "--utf8") {
             Launch.utf8 = true;
+        } else if (StartsWith(argument, "--trace=") && argument.size() > 8) {
+            Launch.traceFile = argument.substr(8);
+        } else if (argument == "--help") {
+            Launch.help = true;
+        } else if (argument == "--version") {
+            Launch.version = true;
         } else {
-            why = "unknown option " + argument +
-                  " (the options are --port=N, --telnet, --node=N, --dropfile=PATH and --utf8)";
+            why = "unknown option " + argument + " (\"skarnvld --help\" lists the options)";
         }
         if (!why.empty()) fail(why);
     }
     if (Launch.telnet && Launch.port == 0 && Launch.portPath.empty())
         fail("--telnet says how --port speaks, and no --port was given");
     return tail;
+}
+
+std::string UsageText(const std::string& program) {
+    return "Usage: " + program +
+           " [WORD]... [OPTION]...\n"
+           "The Skarnvolden Card Game, a door for bulletin board systems.  It runs in\n"
+           "its game directory; a board starts it for a caller with the drop file.\n"
+           "\n"
+           "Words:\n"
+           "  LOCAL            play on this terminal: no drop file, no caller\n"
+           "  SETUP [FILE]     edit the configuration (SKARNVLD.CFG or FILE)\n"
+           "  EDIT             edit this month's player records\n"
+           "  FOSSIL           the caller is on standard input and output\n"
+           "  SPLIT            open the session with the split-screen effect\n"
+           "  ALIAS            use the caller's alias; with LOCAL, play as SYSOP\n"
+           "  ?                the door's own help screen\n"
+           "\n"
+           "Options:\n"
+           "  --dropfile=PATH  the drop file, instead of configuration lines 5 and 6\n"
+           "  --node=N         the board's number for this node (1 to 65535)\n"
+           "  --port=N, --port=127.0.0.1:N, --port=[::1]:N, --port=/PATH\n"
+           "                   connect to the board's bridge for the caller's line: a\n"
+           "                   loopback port or a Unix socket; raw bytes unless --telnet\n"
+           "  --telnet         the board speaks telnet on the --port connection\n"
+           "  --utf8           the caller's terminal shows UTF-8, not code page 437\n"
+           "  --trace=FILE     write a trace of what the door sees and does to FILE\n"
+           "                   (also SKARNVLD_TRACE=FILE in the environment)\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "A door that cannot start says why on standard error and in SKARNVLD.ERR.\n"
+           "See skarnvld(6).\n";
 }

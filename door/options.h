@@ -23,6 +23,11 @@ struct LaunchOptions {
     int node = 0;
     // --utf8: the caller's terminal shows UTF-8, not code page 437.
     bool utf8 = false;
+    // --trace=FILE: the sysop's trace goes to FILE.
+    std::string traceFile;
+    // --help, --version: the program says what it is and ends.
+    bool help = false;
+    bool version = false;
 };
 
 extern LaunchOptions Launch;
@@ -30,9 +35,13 @@ extern LaunchOptions Launch;
 extern std::string LaunchFailure;
 
 // Takes the options out of the arguments into Launch; the rest, joined by
-// blanks, is the command tail.  An option that is not understood leaves
-// failure saying why (and the tail without it).
+// blanks, is the command tail.  A word beginning with "-" that is no option
+// leaves failure saying why (and the tail without it): a mistyped option
+// must not start a caller's session on a serial port.
 std::string TakeOptions(const std::vector<std::string>& arguments, std::string& failure);
+
+// What --help prints: the command words and the options.
+std::string UsageText(const std::string& program);
 
 // The highest node number the door takes from a board.
 constexpr int MaxNodeNumber = 65535;

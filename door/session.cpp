@@ -1,5 +1,6 @@
 #include "door/session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "door/line.h"
 #include "door/output.h"
 #include "platform/host.h"
+#include "platform/trace.h"
 
 DoorSession Session;
 
@@ -18,22 +20,43 @@ platform::Clock& TheClock() {
     return clock ? *clock : platform::SystemClock();
 }
 
+// The session's time of day runs on the monotonic clock from the wall
+// clock's reading at its first use: steps of the wall clock do not move it.
+struct SteadyAnchor {
+    const platform::Clock* clock = nullptr;
+    double wall = 0, monotonic = 0;
+};
+SteadyAnchor Anchor;
+
 }  // namespace
 
 void ResetSession() {
     Session = DoorSession{};
+    Anchor = {};
     ResetOutput();
     ResetErrorTrap();
 }
 
-double TimeOfDay() { return TheClock().Now(); }
+double TimeOfDay() {
+    platform::Clock& clock = TheClock();
+    const double monotonic = clock.Monotonic();
+    if (Anchor.clock != &clock) Anchor = {&clock, clock.Now(), monotonic};
+    const double now = std::fmod(Anchor.wall + (monotonic - Anchor.monotonic), 86400.0);
+    return now < 0 ? now + 86400 : now;
+}
+
+double WallTimeOfDay() { return TheClock().Now(); }
+
+double SteadySeconds() { return TheClock().Monotonic(); }
+
+std::string BootName() { return TheClock().BootName(); }
 
 int32_t TimeOfDaySeconds() { return static_cast<int32_t>(std::lrint(TimeOfDay())); }
 
 std::string DateText() { return TheClock().Date(); }
 
 std::string ClockText(bool withSeconds) {
-    int total = static_cast<int>(TimeOfDay()) % 86400;
+    int total = static_cast<int>(WallTimeOfDay()) % 86400;
     char text[16];
     if (withSeconds) std::snprintf(text, sizeof text, "%02d:%02d:%02d", total / 3600, total / 60 % 60, total % 60);
     else std::snprintf(text, sizeof text, "%02d:%02d", total / 3600, total / 60 % 60);
@@ -45,11 +68,14 @@ void SetTimeLimit(int16_t& minutes) {
     if (minutes > 99) minutes = 99;
     Session.SecondsAllowed = minutes * 60 - 5;
     double now = TimeOfDay();
-    int32_t toMidnight = static_cast<int32_t>(std::lrint(86400 - now - 5));
+    // Midnight is the wall clock's; the allowance then runs on the session's time.
+    const double wall = WallTimeOfDay();
+    int32_t toMidnight = static_cast<int32_t>(std::lrint(86400 - wall - 5));
     if (toMidnight < Session.SecondsAllowed && Session.MultiNode) {
-        Session.MidnightMinutes = static_cast<int32_t>(std::lrint((86400 - now - 5) / 60));
+        Session.MidnightMinutes = static_cast<int32_t>(std::lrint((86400 - wall - 5) / 60));
         Session.SecondsAllowed = toMidnight;
-        Session.EndTime = 86395;
+        // 86395 unless the wall clock was set since the session's time began.
+        Session.EndTime = static_cast<int32_t>(std::lrint(now + (86400 - wall - 5)));
     } else {
         Session.MidnightMinutes = 0;
         Session.EndTime = static_cast<int32_t>(std::lrint(now + Session.SecondsAllowed));
@@ -59,21 +85,17 @@ void SetTimeLimit(int16_t& minutes) {
 
 void Pause(double seconds, bool interruptible) {
     if (interruptible) FlushKeys();
-    double end = TimeOfDay() + seconds;
-    if (end > 86400) {
-        end -= 86400;
-        // Wait for the clock to pass midnight first; no keys are read meanwhile.
-        for (double now = TimeOfDay(); now > end; now = TimeOfDay()) {
-            PresentScreens();
-            platform::Sleep(std::max(86400 - now, 0.001));
-        }
-    }
-    for (double now = TimeOfDay(); now < end; now = TimeOfDay()) {
+    // A length of time, on the monotonic clock.  A pause that runs past
+    // midnight reads no keys before it.
+    const double start = SteadySeconds(), end = start + seconds;
+    const double keysFrom = start + std::clamp(86400 - TimeOfDay(), 0.0, seconds);
+    const bool keysAtOnce = TimeOfDay() + seconds <= 86400;
+    for (double now = start; now < end; now = SteadySeconds()) {
         // A caller who hangs up during a pause must not wait out its end.
         CheckCarrier();
         PresentScreens();
-        if (!interruptible) {
-            platform::Sleep(end - now);
+        if (!interruptible || (!keysAtOnce && now < keysFrom)) {
+            platform::WaitForLine((interruptible && !keysAtOnce ? std::min(end, keysFrom) : end) - now);
             continue;
         }
         Session.LastKey = ReadPauseKey();
@@ -84,6 +106,7 @@ void Pause(double seconds, bool interruptible) {
 }
 
 void DoorShutdown() {
+    platform::Trace("the door shuts down");
     FlushOutput();
     if (Session.PortOpen) CloseLine();
     platform::Present();

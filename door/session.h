@@ -101,6 +101,9 @@ void ResetSession();
 
 void DoorStartup();
 void ReadSetup();
+// The command tail asks for the help screen: "?" alone after leading
+// blanks (a blank after it makes it no request).
+bool HelpRequested(const std::string& commandTail);
 void SetTimeLimit(int16_t& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
@@ -112,10 +115,19 @@ struct ScreenCell {
 };
 ScreenCell ReadScreenCell(int row, int column);
 
-// Time of day in seconds with fractions, in whole seconds (rounded), and the
-// date as mm-dd-yyyy, all from the host clock.
+// The session's time of day in seconds with fractions, and in whole seconds
+// (rounded): the wall clock's at the session's start, then running on the
+// monotonic clock, so setting the clock never lengthens nor cuts a wait,
+// the inactivity or the allowance.  Wrapping at midnight as a clock does.
 double TimeOfDay();
 int32_t TimeOfDaySeconds();
+// The wall clock's time of day and date (mm-dd-yyyy): for what is shown or
+// stored, and for midnight.
+double WallTimeOfDay();
 std::string DateText();
-// hh:mm and hh:mm:ss of the current time.
+// Seconds on the monotonic clock, for lengths of time, and the start of the
+// machine they count from (readings compare only within one).
+double SteadySeconds();
+std::string BootName();
+// hh:mm and hh:mm:ss of the wall clock.
 std::string ClockText(bool withSeconds);

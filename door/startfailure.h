@@ -1,11 +1,12 @@
 // A door that ends during start-up, before the caller has seen a screen,
-// must not end silently under a board: the reason goes to the error log
-// with the date, and to the board's log (standard error) where the board
-// keeps one apart from the caller's line.
+// must not end silently: the reason goes to the error log with the date,
+// and to standard error whatever that is.  A board's log, the sysop's
+// terminal or the caller's line: one plain line there is far better than a
+// silent return to the board.
 #pragma once
 
 #include <string>
 
 // Notes why start-up failed: a dated line in BaseName.ERR and on standard
-// error when that is not the caller's line.  Never fails itself.
+// error.  Never fails itself.
 void NoteStartFailure(const std::string& reason);

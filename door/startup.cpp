@@ -37,6 +37,11 @@ bool ConfigurationComplete() {
 
 }  // namespace
 
+bool HelpRequested(const std::string& commandTail) {
+    const size_t first = commandTail.find_first_not_of(' ');
+    return first != std::string::npos && commandTail.substr(first) == "?";
+}
+
 void ReadSetup() {
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.
@@ -69,7 +74,7 @@ void ReadSetup() {
     }
     bool localWord = tail.find("LOCAL") != std::string::npos;
     if (localWord) Session.LocalMode = true;
-    if (!localWord && tail == "?") {
+    if (!localWord && HelpRequested(tail)) {
         Session.ErrorStage = 1;
         RaiseError(255);
     }

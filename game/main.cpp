@@ -1,26 +1,35 @@
 // skarnvld: the door.  Started by the board for a caller, or by the sysop
 // with LOCAL, SETUP or EDIT.  The program's entry is the one place that sees
 // every layer: it hands the sysop tools to the framework and runs the game.
+#include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "door/config.h"
 #include "door/options.h"
 #include "door/session.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/launch_facts.h"
 #include "platform/monitor_node.h"
 #include "platform/serial.h"
 #include "platform/terminal.h"
+#include "platform/trace.h"
 #include "sysop/tools.h"
 
 namespace {
 
 bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
+
+// The words that never open a caller's line: the sysop typed them.
+bool SysopWords(const std::string& tail) {
+    const std::string words = UpperCase(tail);
+    return Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL") || HelpRequested(words);
+}
 
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
@@ -32,17 +41,60 @@ bool Has(const std::string& words, const char* word) { return words.find(word) !
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    if (Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL"))
-        return platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+    if (SysopWords(tail)) {  // drawn where they are typed
+        auto terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
+        platform::Trace(terminal ? "console: the terminal on standard input and output (a sysop's word)"
+                                 : "console: none (a sysop's word, but standard input and output are no terminal)");
+        return terminal;
+    }
     const int tty = platform::OpenControllingTerminal();
-    if (tty < 0) return nullptr;
-    const bool callersLine = platform::IsSerialDevice(tty) || platform::IsControllingTerminal(STDIN_FILENO) ||
+    if (tty < 0) {
+        platform::Trace("console: none (no controlling terminal, or the door is not in its foreground)");
+        return nullptr;
+    }
+    const bool serial = platform::IsSerialDevice(tty);
+    const bool callersLine = serial || platform::IsControllingTerminal(STDIN_FILENO) ||
                              platform::IsControllingTerminal(STDOUT_FILENO);
     std::unique_ptr<platform::NcursesTerminal> terminal;
     if (!callersLine) terminal = platform::OpenLocalTerminal(tty, tty);
     ::close(tty);  // the terminal works on its own duplicates
+    platform::Trace(serial ? "console: none (the controlling terminal is a serial port: the caller's)"
+                    : callersLine
+                        ? "console: none (the controlling terminal is standard input or output: the caller's line)"
+                    : terminal ? "console: the controlling terminal"
+                               : "console: none (the controlling terminal has no usable TERM)");
     return terminal;
+}
+
+// --trace=FILE, or SKARNVLD_TRACE=FILE for a board that cannot add an
+// argument.  The facts are taken before anything is opened, so that they
+// show what the board handed over.  A trace that cannot be written leaves
+// the session untraced; failure says why.
+void StartTracing(const std::vector<std::string>& arguments, const std::string& tail, std::string& failure) {
+    const std::string file = !Launch.traceFile.empty() ? Launch.traceFile : platform::GetEnvironment("SKARNVLD_TRACE");
+    if (file.empty()) return;
+    const std::vector<std::string> facts = platform::LaunchFacts();
+    if (!platform::StartTrace(file, failure)) return;
+    platform::Trace("skarnvld " + Session.VersionText + " starts");
+    std::string words;
+    for (const auto& argument : arguments) words += " \"" + argument + "\"";
+    platform::Trace("arguments:" + (words.empty() ? std::string(" none") : words));
+    const std::string port = Launch.port     ? Launch.portAddress + ":" + std::to_string(Launch.port)
+                             : !Launch.portPath.empty() ? Launch.portPath
+                                                        : std::string("none");
+    platform::Trace("command tail \"" + tail + "\"; options: port " + port + (Launch.telnet ? " (telnet)" : "") +
+                    ", node " + (Launch.node ? std::to_string(Launch.node) : std::string("not given")) +
+                    ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
+                    ", utf8 " + (Launch.utf8 ? "on" : "off") +
+                    (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
+    for (const auto& fact : facts) platform::Trace(fact);
+}
+
+// "?" where standard output is no terminal: the help screen as text.
+void PrintHelpAsText() {
+    const std::string text = platform::PlainText(platform::Host().console);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 // What the sysop's monitor list says about this node.  Nothing until the
@@ -84,12 +136,32 @@ bool SysopTool(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string tail = TakeOptions(std::vector<std::string>(argv + 1, argv + argc), LaunchFailure);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string tail = TakeOptions(arguments, LaunchFailure);
+    SetGameIdentity();
+    if (Launch.help || Launch.version) {
+        const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
+        const std::string program = invoked.substr(invoked.find_last_of('/') + 1);
+        const std::string text = Launch.help
+                                     ? UsageText(program)
+                                     : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    std::string traceFailure;
+    StartTracing(arguments, tail, traceFailure);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
     std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail);
+    // Said where the sysop looks: the terminal of a sysop's word (below its
+    // picture), a board's log; never on a caller's line, which a trace
+    // must not change.
+    if (!traceFailure.empty()) {
+        if (SysopWords(tail)) platform::SayOnStandardError(traceFailure);
+        else platform::TellBoard(traceFailure);
+    }
     if (terminal) {
         host.renderer = terminal.get();
         host.keyboard = terminal.get();
@@ -108,5 +180,8 @@ int main(int argc, char** argv) {
     int code = RunProgram(tail);
     if (offer) offer->End();  // ends the terminal too
     else if (terminal) terminal->End();
+    if (!terminal && HelpRequested(tail)) PrintHelpAsText();
+    if (platform::Tracing()) platform::Trace("the door ends, exit status " + std::to_string(code));
+    platform::StopTrace();
     return code;
 }

@@ -10,6 +10,7 @@
 #include "door/errortrap.h"
 #include "door/session.h"
 #include "game/closing.h"
+#include "game/month_rule.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -53,9 +54,8 @@ void RemoveIfThere(const std::string& name) {
     if (platform::FileExists(name)) platform::RemoveFile(name);
 }
 
-// Day and month of a date mm-dd-yyyy (a stored one may hold anything).
+// The day of a date mm-dd-yyyy (a stored one may hold anything).
 int16_t DayOf(std::string_view date) { return NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2)); }
-int16_t MonthOf(std::string_view date) { return NumericValue16(date.substr(0, 2)); }
 
 // A name as matched: as it would be stored (cut to the field), letter case
 // and trailing blanks not counting.
@@ -200,12 +200,25 @@ void RunUpkeep(RecordFile& file) {
     Today = PlayDay = DayOf(date);
     ChampionRecord champion = DecodeChampionRecord(file.Read(1));
     Champion = champion;
-    if (champion.CheckDay == Today) return;  // another node has been first today
-    bool marker = platform::FileExists(MarkerFile());
-    if (MonthOf(champion.MonthStamp) != MonthOf(date)) {
-        ChangeOfMonth(file, champion, date, marker);
+    const MonthStep step = StepOf(champion.MonthStamp, date);
+    if (step == MonthStep::Earlier) {
+        ForgetFarMonth();  // a date far ahead must hold without a break
+        NoteEarlierDate(champion.MonthStamp, date);
         return;
     }
+    bool marker = platform::FileExists(MarkerFile());
+    // A change of month a dead node left half done was taken already.
+    if (step == MonthStep::FarAhead && !marker && !FarMonthHeld(champion.MonthStamp, date)) return;
+    if (champion.CheckDay == Today && step != MonthStep::FarAhead) {  // another node has been first today
+        ForgetFarMonth();
+        return;
+    }
+    if (step != MonthStep::Same) {
+        ChangeOfMonth(file, champion, date, marker);
+        ForgetFarMonth();
+        return;
+    }
+    ForgetFarMonth();
     champion.CheckDay = Today;
     WriteChampion(file, champion);
     if (marker) platform::RemoveFile(MarkerFile());
@@ -254,7 +267,12 @@ void DailyCheck() {
         if (CreateChampionFile()) return;
     }
     Champion = *champion;
-    if (champion->CheckDay == Today) return;
+    const MonthStep step = StepOf(champion->MonthStamp, DateText());
+    if (step == MonthStep::Earlier && !FarMonthSeen()) {  // nothing to change: no lock taken
+        NoteEarlierDate(champion->MonthStamp, DateText());
+        return;
+    }
+    if (champion->CheckDay == Today && step != MonthStep::FarAhead && !FarMonthSeen()) return;
     DailyUpkeep();
 }
 

@@ -28,6 +28,9 @@ install(TARGETS skarnvld sk40to41 RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR}
 if(TARGET skarnvld-monitor)
   install(TARGETS skarnvld-monitor RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
 endif()
+if(TARGET skarnvld-league)
+  install(TARGETS skarnvld-league RUNTIME DESTINATION ${SKARNVLD_INSTALL_BINDIR})
+endif()
 # The text-library compiler, for sysops who change the game's texts; a plain
 # "slbc" beside other programs would say nothing about whose it is.
 install(PROGRAMS $<TARGET_FILE:slbc> DESTINATION ${SKARNVLD_INSTALL_BINDIR} RENAME skarnvld-slbc)
@@ -74,14 +77,22 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 # The sysop's guides (docs/ also holds notes for developers, which stay out).
-set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic getty-telnetd)
+set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd league)
 list(TRANSFORM SKARNVLD_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/docs/)
 list(TRANSFORM SKARNVLD_GUIDES APPEND .md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${SKARNVLD_GUIDES}
+# Installed, the README sits beside the guides, which the source tree keeps
+# in docs/: its links lose that folder.
+file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
+string(REPLACE "](docs/" "](" readme "${readme}")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/README.md "${readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.md ${SKARNVLD_GUIDES}
               ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog}
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/docs/examples/skarnvld-telnet-login
         DESTINATION ${SKARNVLD_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/examples/league/binkd.conf.in
+        DESTINATION ${SKARNVLD_INSTALL_DOCDIR}/examples/league)
 
 # The Debian package, from these same rules (see packaging/README.md).
 set(CPACK_GENERATOR DEB)
@@ -102,7 +113,9 @@ bulletins in ANSI colour and plain text.
 It reads the drop files DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, SFDOORS.DAT,
 CHAIN.TXT and DORINFOx.DEF, and talks to the caller on standard input and
 output, an inherited socket, a loopback port or a serial device.
-skarnvld-mkgame makes a ready game directory for a board.")
+skarnvld-mkgame makes a ready game directory for a board, and
+skarnvld-league joins boards in a league over FidoNet mail (binkd), with
+signed standings and league bulletins.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -115,6 +128,6 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # The install rules and skarnvld-mkgame, tried on a scratch root.
-if(NOT SKARNVLD_FUZZ)
+if(SKARNVLD_TESTS)
   add_test(NAME install.mkgame COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR})
 endif()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 namespace {
@@ -195,6 +197,23 @@ std::string Console::RowText(int row) const {
     if (!RowOnScreen(row)) return {};
     std::string text(Cols, ' ');
     for (int c = 0; c < Cols; ++c) text[c] = static_cast<char>(cells_[row - 1][c].ch);
+    return text;
+}
+
+std::string PlainText(const Console& console) {
+    std::string text, blankRows;
+    for (int row = 1; row <= Console::Rows; ++row) {
+        std::string line;
+        int end = Console::Cols;
+        while (end > 0 && (console.Read(row, end).ch == ' ' || console.Read(row, end).ch == 0)) --end;
+        for (int col = 1; col <= end; ++col) AppendUtf8(line, Cp437ToUnicode(console.Read(row, col).ch));
+        if (line.empty()) {
+            blankRows += '\n';
+        } else {
+            text += blankRows + line + '\n';
+            blankRows.clear();
+        }
+    }
     return text;
 }
 

@@ -96,4 +96,9 @@ private:
     uint64_t version_ = 1;
 };
 
+// The picture as plain UTF-8 text, for output that is no terminal: the
+// glyphs the PC shows, each row without its trailing blanks and ended by a
+// line feed, the blank rows at the end left out.
+std::string PlainText(const Console& console);
+
 }  // namespace platform

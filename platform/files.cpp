@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/trace.h"
+
 namespace platform {
 namespace {
 
@@ -254,10 +256,18 @@ void Lock(int fd, Share share, const std::string& host) {
         rc = ::flock(fd, op | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) return;
-    if (errno != EWOULDBLOCK || lockWait <= 0) Fail(errno, host);
+    const int busy = errno;
+    if (busy == EWOULDBLOCK && Tracing())
+        Trace("lock: " + host + " is held elsewhere; the " + (share == Share::Exclusive ? "exclusive" : "shared") +
+              " lock is waited for up to " + std::to_string(lockWait) + " s");
+    if (busy != EWOULDBLOCK || lockWait <= 0) Fail(busy, host);
     const double start = MonotonicNow();
-    if (WaitForLock(fd, op, lockWait)) return;
+    const bool got = WaitForLock(fd, op, lockWait);
     const int err = errno;
+    if (Tracing())
+        Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") +
+              std::to_string(MonotonicNow() - start) + " s");
+    if (got) return;
     if (err == EWOULDBLOCK) lastLockWait = MonotonicNow() - start;
     Fail(err, host);
 }

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,23 @@ public:
                          static_cast<double>(ts.tv_nsec) / 1e9;
         // A leap second (tm_sec 60) must not make a time of day of 86400.
         return seconds < 86400.0 ? seconds : std::nextafter(86400.0, 0.0);
+    }
+
+    double Monotonic() override { return MonotonicSeconds(); }
+
+    std::string BootName() override {
+        static const std::string name = [] {
+            std::string id;
+            if (FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+                char text[64] = {};
+                if (std::fgets(text, sizeof text, f)) id = text;
+                std::fclose(f);
+            }
+            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+            // Without it every start counts as a new boot: readings are then never compared.
+            return id.empty() ? "boot-" + std::to_string(::getpid()) + "-" + std::to_string(::time(nullptr)) : id;
+        }();
+        return name;
     }
 
     std::string Date() override {
@@ -142,11 +160,13 @@ void Present() {
     lastVersion = version;
 }
 
-WaitResult WaitForInput(double seconds) {
+namespace {
+
+WaitResult WaitOn(double seconds, bool keys) {
     Present();
     HostDevices& host = Host();
-    if (host.keyboard && host.keyboard->HasBuffered()) return {};
-    const int keyFd = host.keyboard ? host.keyboard->PollFd() : -1;
+    if (keys && host.keyboard && host.keyboard->HasBuffered()) return {};
+    const int keyFd = keys && host.keyboard ? host.keyboard->PollFd() : -1;
     const int lineFd = host.line ? host.line->PollFd() : -1;
     std::vector<pollfd> fds;
     if (keyFd >= 0) fds.push_back({keyFd, POLLIN, 0});
@@ -157,6 +177,17 @@ WaitResult WaitForInput(double seconds) {
     WaitResult result;
     result.keyboardQuiet = keyFd >= 0 && fds.front().revents == 0;
     return result;
+}
+
+}  // namespace
+
+WaitResult WaitForInput(double seconds) { return WaitOn(seconds, true); }
+
+void WaitForLine(double seconds) {
+    Line* line = Host().line;
+    if (line) line->WatchKeys(false);
+    WaitOn(seconds, false);
+    if (line) line->WatchKeys(true);
 }
 
 void Sleep(double seconds) {

@@ -55,16 +55,28 @@ public:
     // How soon the line needs a look even when nothing happens on it (output
     // held up is given up on after a while): the idle wait ends by then.
     virtual double SecondsToNextLook() { return std::numeric_limits<double>::infinity(); }
+    // While off, PollFd wakes for the caller's going and for room on the
+    // line but not for the caller's keys: a wait that reads no keys (a
+    // pause) is neither woken again and again by them nor deaf to a hang-up.
+    virtual void WatchKeys(bool watch) { (void)watch; }
 };
 
 // Time of day and date, and the one way the program waits.
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Seconds since local midnight, with fractions.
+    // The wall clock: seconds since local midnight, with fractions, and
+    // today as mm-dd-yyyy.  Setting the clock (NTP, the sysop's date, a
+    // resumed machine) moves them, so they are only for what is shown or
+    // stored, never for how long something has lasted.
     virtual double Now() = 0;
-    // Today as mm-dd-yyyy.
     virtual std::string Date() = 0;
+    // Seconds on a clock that only ever runs forward at a steady pace,
+    // whatever the wall clock does: the measure of every duration.  Its
+    // readings compare only within one BootName.
+    virtual double Monotonic() = 0;
+    // Names the start of the machine the monotonic readings count from.
+    virtual std::string BootName() = 0;
     // Blocks until one of fds is readable (or hung up) or seconds have passed.
     virtual void Wait(double seconds, const std::vector<int>& fds) = 0;
     // The same wait with poll()'s events to watch on each descriptor, and
@@ -117,6 +129,11 @@ struct WaitResult {
 // keyboard and the line until a key may be there, the caller may have gone,
 // or seconds have passed; tells the line what was found on it.
 WaitResult WaitForInput(double seconds);
+
+// The same wait for a wait that reads no keys: it wakes only when the caller
+// may have gone (or the line has room for output held up), or seconds have
+// passed.
+void WaitForLine(double seconds);
 
 // Plain sleep that reads no input.
 void Sleep(double seconds);

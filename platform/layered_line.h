@@ -35,6 +35,7 @@ public:
     int PollFd() const override { return inner_->PollFd(); }
     void Polled(short revents) override { inner_->Polled(revents); }
     double SecondsToNextLook() override { return inner_->SecondsToNextLook(); }
+    void WatchKeys(bool watch) override { inner_->WatchKeys(watch); }
 
 protected:
     // Keys decoded ahead of the door before it stops reading the line below,

@@ -120,8 +120,12 @@ bool TryEntry(Folder& folder, const std::string& entry, Listener& listener, std:
         }
         // In a shared folder without the set-group-ID bit the socket would
         // take this user's own group.
-        if (folder.groupShared && st.st_gid != folder.group)
-            fchownat(folder.fd.Get(), entry.c_str(), static_cast<uid_t>(-1), folder.group, AT_SYMLINK_NOFOLLOW);
+        // Where that fails (a user outside the folder's group) the socket
+        // stays this user's alone: the sysop's monitor, run as this user,
+        // still reaches it, so the node goes on.
+        if (folder.groupShared && st.st_gid != folder.group &&
+            fchownat(folder.fd.Get(), entry.c_str(), static_cast<uid_t>(-1), folder.group, AT_SYMLINK_NOFOLLOW) != 0) {
+        }
         if (listen(fd.Get(), kBacklog) != 0) {
             error = Why("listen");
             unlinkat(folder.fd.Get(), entry.c_str(), 0);

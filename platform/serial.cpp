@@ -20,6 +20,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/trace.h"
 
 namespace platform {
 namespace {
@@ -251,15 +255,35 @@ public:
             const bool quiet = SeenQuiet();
             // With keys still to read the input's end can wait to be seen;
             // looking at the line for each key would cost a call per byte.
-            if (!hangupSeen && !outputFailed_ && !quiet && next_ >= received_.size()) Receive();
+            // A wait that reads no keys looks all the same: keys it holds
+            // must not hide that the caller has gone.
+            if (!hangupSeen && !outputFailed_ && !quiet && (next_ >= received_.size() || !keysWatched_)) Receive();
             lost_ = hangupSeen || outputFailed_ || inputEnded_ || (!quiet && DcdDown());
+            if (lost_)
+                Trace(hangupSeen      ? "line: carrier lost: a hang-up signal came"
+                      : outputFailed_ ? "line: carrier lost: output failed or stalled"
+                      : inputEnded_   ? "line: carrier lost: the input ended"
+                                      : "line: carrier lost: DCD is down");
         }
         return lost_;
     }
 
     // Nothing came, no hang-up signal and no end of the input: the checks
     // straight after the wait need not ask the descriptors again.
-    void Polled(short revents) override { quietUntil_ = revents == 0 ? MonotonicSeconds() + kQuietAnswerSeconds : 0; }
+    // Without the keys watched, a quiet wait says nothing of them.
+    void Polled(short revents) override {
+        quietUntil_ = revents == 0 && keysWatched_ ? MonotonicSeconds() + kQuietAnswerSeconds : 0;
+    }
+
+    void WatchKeys(bool watch) override {
+        if (watch == keysWatched_) return;
+        keysWatched_ = watch;
+        if (epoll_ < 0 || inputEnded_) return;
+        epoll_event ev{};
+        ev.events = InEvents() | (out_ == in_ && watchingOut_ ? EPOLLOUT : 0u);
+        ev.data.fd = in_;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, in_, &ev);
+    }
 
     // Output held up is given up on at the stall bound: a moment to look.
     double SecondsToNextLook() override {
@@ -293,6 +317,10 @@ public:
     }
 
 private:
+    // The input's events: its keys, or only its end (a hang-up, a closed
+    // pipe or socket) while no keys are read.
+    uint32_t InEvents() const { return keysWatched_ ? EPOLLIN : EPOLLRDHUP; }
+
     bool SeenQuiet() const { return quietUntil_ > 0 && MonotonicSeconds() < quietUntil_; }
 
     size_t Pending() const { return pending_.size() - sent_; }
@@ -305,14 +333,19 @@ private:
             const ssize_t n = socketOut_ ? ::send(out_, at, Pending(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                          : ::write(out_, at, Pending());
             if (n > 0) {
+                if (Tracing()) TraceBytes("out", std::string_view(at, static_cast<size_t>(n)));
                 sent_ += static_cast<size_t>(n);
                 lastTaken_ = MonotonicSeconds();
             } else if (n < 0 && errno == EINTR) {
                 // A signal: the loop looks at the hang-up flag.
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (MonotonicSeconds() - lastTaken_ >= stallSeconds_) Fail();
+                if (MonotonicSeconds() - lastTaken_ >= stallSeconds_) {
+                    Trace("line: output stalled: nothing taken for the stall bound");
+                    Fail();
+                }
                 break;
             } else {
+                if (Tracing()) Trace(std::string("line: output failed: ") + std::strerror(errno));
                 Fail();  // EPIPE, EIO, ECONNRESET: nobody is there
             }
         }
@@ -341,7 +374,7 @@ private:
         ev.data.fd = out_;
         int rc;
         if (out_ == in_) {
-            ev.events = watch ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+            ev.events = watch ? (InEvents() | EPOLLOUT) : InEvents();
             rc = inputEnded_ ? ::epoll_ctl(epoll_, watch ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, out_, &ev)
                              : ::epoll_ctl(epoll_, EPOLL_CTL_MOD, out_, &ev);
         } else {
@@ -387,8 +420,14 @@ private:
         // (raw mode: VMIN 1).
         const ssize_t n =
             socketIn_ ? ::recv(in_, buf, sizeof buf, MSG_DONTWAIT) : ::read(in_, buf, sizeof buf);
-        if (n > 0) received_.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) EndInput();
+        if (n > 0) {
+            received_.append(buf, static_cast<size_t>(n));
+            TraceBytes("in", std::string_view(buf, static_cast<size_t>(n)));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (Tracing())
+                Trace(n == 0 ? "line: end of input" : std::string("line: input failed: ") + std::strerror(errno));
+            EndInput();
+        }
     }
 
     // The end of the input (EOF, EIO after a hang-up) stays readable for
@@ -424,7 +463,7 @@ private:
     std::string pending_;
     size_t sent_ = 0;
     double lastTaken_ = 0;
-    bool watchingOut_ = false;
+    bool watchingOut_ = false, keysWatched_ = true;
     bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
     double quietUntil_ = 0;  // monotonic seconds: the last wait's answer stands until then
 };
@@ -561,17 +600,42 @@ bool IsSerialDevice(int fd) {
     return false;
 }
 
-void TellBoard(const std::string& text) {
-    struct stat err, other;
-    if (IsTerminal(2) || ::fstat(2, &err) != 0) return;
-    for (int fd : {0, 1})
-        if (::fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return;
-    const std::string line = text + "\n";
+namespace {
+
+void WriteErrorLine(const std::string& text) {
+    // A terminal may be in raw mode (the caller's line): a bare line feed
+    // would not return the cursor.
+    const std::string line = text + (IsTerminal(2) ? "\r\n" : "\n");
     for (size_t at = 0; at < line.size();) {
         const ssize_t n = ::write(2, line.data() + at, line.size() - at);
         if (n <= 0 && errno != EINTR) return;
         if (n > 0) at += static_cast<size_t>(n);
     }
+}
+
+int drawingFd = -1;
+std::vector<std::string> heldErrorLines;
+
+}  // namespace
+
+void TellBoard(const std::string& text) {
+    struct stat err, other;
+    if (IsTerminal(2) || ::fstat(2, &err) != 0) return;
+    for (int fd : {0, 1})
+        if (::fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return;
+    WriteErrorLine(text);
+}
+
+void SayOnStandardError(const std::string& text) {
+    if (drawingFd >= 0 && SameTerminal(drawingFd, 2)) heldErrorLines.push_back(text);
+    else WriteErrorLine(text);
+}
+
+void DrawingOnTerminal(int fd) {
+    drawingFd = fd;
+    if (fd >= 0) return;
+    for (const auto& line : heldErrorLines) WriteErrorLine(line);
+    heldErrorLines.clear();
 }
 
 void ReserveStandardDescriptors() {

@@ -79,6 +79,17 @@ bool IsSerialDevice(int fd);
 // caller's socket or pipe).
 void TellBoard(const std::string& text);
 
+// Writes a line to standard error whatever it is joined to (the board's
+// log, the sysop's terminal, the caller's line, or all three at once):
+// for a door that cannot start, one plain line is the only clue anyone
+// gets.  While the local terminal draws on the same terminal, the line is
+// held until it ends, so that it comes below the last picture instead of
+// inside it.
+void SayOnStandardError(const std::string& text);
+// The local terminal draws on descriptor fd from now on (-1: no longer);
+// ending it writes the lines held meanwhile.
+void DrawingOnTerminal(int fd);
+
 // Puts /dev/null on any of descriptors 0-2 that the board left closed,
 // opened the wrong way round for a line (0 write-only, 1 and 2 read-only):
 // otherwise the next file the program opens would take the number and pass

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/serial.h"
 
 // The function-like macros of curses.h (clear(), erase(), move() ...) would
 // rewrite member calls of the standard containers.
@@ -192,6 +193,7 @@ std::unique_ptr<NcursesTerminal> OpenLocalTerminal(int inFd, int outFd) {
                 if (pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), CursesColor(fg), CursesColor(bg));
             }
     }
+    DrawingOnTerminal(out);
     return t;
 }
 
@@ -218,10 +220,13 @@ void NcursesTerminal::End() {
     // shell prompt belongs right below the last line drawn; where that is
     // the terminal's last row, it goes after the text there, as a new line
     // would scroll the top of the picture away.
-    if (lastRow < 0 || cursor_address == nullptr) return;
-    const char* move = lastRow + 1 < height ? tiparm(cursor_address, lastRow + 1, 0)
-                                            : tiparm(cursor_address, lastRow, std::min(endCol, shownCols_ - 1));
-    if (move != nullptr) WriteAll(outFd_, move);
+    if (lastRow >= 0 && cursor_address != nullptr) {
+        const char* move = lastRow + 1 < height ? tiparm(cursor_address, lastRow + 1, 0)
+                                                : tiparm(cursor_address, lastRow, std::min(endCol, shownCols_ - 1));
+        if (move != nullptr) WriteAll(outFd_, move);
+    }
+    // What was held back from standard error meanwhile goes below the picture.
+    DrawingOnTerminal(-1);
 }
 
 void NcursesTerminal::SetLineBelow(std::string_view cp437, uint8_t attr) {

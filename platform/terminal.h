@@ -64,7 +64,6 @@ private:
     int inFd_ = -1, outFd_ = -1;
     int colors_ = 0;
     bool sixteen_ = false;  // colours 8-15 drawn as such (else bright = bold)
-    bool utf8_ = false;
     bool ended_ = false;
 
     Cell shadow_[Console::Rows][Console::Cols];

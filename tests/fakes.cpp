@@ -1,9 +1,11 @@
 #include "tests/fakes.h"
 
 #include <grp.h>
-#include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,21 +26,46 @@ std::string Script::Take() {
     std::string key = events_.front().key;
     events_.pop_front();
     available_ = false;
-    lastTaken_ = clock_ ? clock_->Now() : 0;
+    lastTaken_ = clock_ ? clock_->Monotonic() : 0;
     return key;
 }
 
 void Clock::Advance(double seconds) {
+    // Time passes however short the wait: a door that waits for a moment
+    // reaches it.
+    const double before = monotonic_;
+    monotonic_ += seconds;
+    if (seconds > 0 && monotonic_ == before) monotonic_ = std::nextafter(before, before + 1);
+    MoveWall(seconds);
+}
+
+void Clock::Step(double seconds) { MoveWall(seconds); }
+
+void Clock::MoveWall(double seconds) {
     now_ += seconds;
-    while (now_ >= 86400) {
-        now_ -= 86400;
-        // The tests never run across a month's end, so the day is enough.
-        int day = std::stoi(date_.substr(3, 2)) + 1;
-        date_.replace(3, 2, (day < 10 ? "0" : "") + std::to_string(day));
-    }
+    int days = 0;
+    for (; now_ >= 86400; now_ -= 86400) ++days;
+    for (; now_ < 0; now_ += 86400) --days;
+    if (days == 0) return;
+    // The calendar's arithmetic, in UTC so that no time zone counts.
+    tm date{};
+    date.tm_mon = std::stoi(date_.substr(0, 2)) - 1;
+    date.tm_mday = std::stoi(date_.substr(3, 2)) + days;
+    date.tm_year = std::stoi(date_.substr(6, 4)) - 1900;
+    date.tm_hour = 12;
+    const time_t at = timegm(&date);
+    gmtime_r(&at, &date);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.tm_mon + 1, date.tm_mday, date.tm_year + 1900);
+    date_ = text;
 }
 
 void Clock::Wait(double seconds, const std::vector<int>& fds) {
+    // A wait that reads no keys is a sleep for the script.
+    if (!script_.keysWatched_) {
+        Advance(seconds);
+        return;
+    }
     if (fds.empty() || script_.events_.empty()) {
         // A plain sleep, or nothing left to type.
         if (!fds.empty()) {
@@ -49,8 +76,8 @@ void Clock::Wait(double seconds, const std::vector<int>& fds) {
         return;
     }
     double due = script_.lastTaken_ + script_.events_.front().delay;
-    if (due <= now_ + seconds) {
-        if (due > now_) Advance(due - now_);
+    if (due <= monotonic_ + seconds) {
+        if (due > monotonic_) Advance(due - monotonic_);
         script_.available_ = true;
         idle_ = 0;
         return;

@@ -34,37 +34,52 @@ public:
     bool Ready(From from) const { return available_ && !events_.empty() && events_.front().from == from; }
     std::string Take();
     bool Empty() const { return events_.empty(); }
+    // While off, the caller's keys do not end a wait (one that reads none).
+    void WatchKeys(bool watch) { keysWatched_ = watch; }
     size_t Left() const { return events_.size(); }
 
 private:
     friend class Clock;
     std::deque<Event> events_;
-    bool available_ = false;
-    double lastTaken_ = 0;
+    bool available_ = false, keysWatched_ = true;
+    double lastTaken_ = 0;  // monotonic
     Clock* clock_ = nullptr;
 };
 
 class Clock : public platform::Clock {
 public:
-    Clock(Script& script, double now, std::string date) : script_(script), now_(now), date_(std::move(date)) {
+    Clock(Script& script, double now, std::string date)
+        : script_(script), now_(now), monotonic_(now), date_(std::move(date)) {
         script_.clock_ = this;
-        script_.lastTaken_ = now;
+        script_.lastTaken_ = monotonic_;
     }
     double Now() override { return now_; }
     std::string Date() override { return date_; }
+    double Monotonic() override { return monotonic_; }
+    std::string BootName() override { return bootName; }
     void Wait(double seconds, const std::vector<int>& fds) override;
-    // Sets the time; the next scripted key's delay counts from here.
+    // Sets the time of day, as if the clock had run on to it (into the next
+    // day when it is earlier; the date stays); the next scripted key's delay
+    // counts from here.
     void Set(double now) {
+        monotonic_ += now >= now_ ? now - now_ : now - now_ + 86400;
         now_ = now;
-        script_.lastTaken_ = now;
+        script_.lastTaken_ = monotonic_;
     }
+    // Sets the wall clock forward or back (NTP, a sysop's date), the date
+    // with it; the monotonic clock does not move.
+    void Step(double seconds);
+    // Sets the monotonic clock's reading, as on another start of the machine.
+    void SetMonotonic(double seconds) { monotonic_ = seconds; }
+    std::string bootName = "boot 1";
     // Idle time after which an empty script ends the test.
     double idleLimit = 20;
 
 private:
     void Advance(double seconds);
+    void MoveWall(double seconds);
     Script& script_;
-    double now_;
+    double now_, monotonic_;
     std::string date_;
     double idle_ = 0;
 };
@@ -91,6 +106,7 @@ public:
     bool CarrierLost() override { return carrierLost; }
     void Close() override { closed = true; }
     int PollFd() const override { return 1001; }
+    void WatchKeys(bool watch) override { script_.WatchKeys(watch); }
 
     std::string received;
     int transmissions = 0;

@@ -32,6 +32,8 @@ struct FakeClock : Clock {
     const FakeRenderer* renderer = nullptr;
     double Now() override { return 0; }
     std::string Date() override { return "01-01-1994"; }
+    double Monotonic() override { return 0; }
+    std::string BootName() override { return "boot"; }
     void Wait(double seconds, const std::vector<int>& fds) override {
         calls.push_back({seconds, fds, renderer ? renderer->draws : 0});
     }
@@ -214,6 +216,8 @@ struct FindingClock : Clock {
     std::vector<int> fds;
     double Now() override { return 0; }
     std::string Date() override { return "01-01-1994"; }
+    double Monotonic() override { return 0; }
+    std::string BootName() override { return "boot"; }
     void Wait(double, const std::vector<int>&) override {}
     void Poll(double, std::vector<pollfd>& polls) override {
         fds.clear();

@@ -21,6 +21,14 @@ for path in deb/usr/games/skarnvld deb/usr/games/sk40to41 deb/usr/games/skarnvld
     [ -e "$WORK/$path" ] || fail "not installed: $path"
 done
 
+# Every link of the installed README reaches an installed file.
+DOC="$WORK/deb/usr/share/doc/skarnvld"
+links=$(grep -o '](\([^)]*\))' "$DOC/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:')
+[ -n "$links" ] || fail "the installed README has no links to the guides"
+for link in $links; do
+    [ -e "$DOC/$link" ] || fail "the installed README links to $link, which is not in /usr/share/doc/skarnvld"
+done
+
 # The installed compiler makes the same library the build made.
 "$WORK/deb/usr/games/skarnvld-slbc" "$WORK/deb/usr/share/games/skarnvld/messages.txt" "$WORK/again.SLB" >/dev/null \
     && cmp -s "$WORK/again.SLB" "$WORK/deb/usr/share/games/skarnvld/SKARNVLD.SLB" || fail "skarnvld-slbc output differs"
@@ -47,6 +55,15 @@ if "$MKGAME" -- "$odd" >"$WORK/out" 2>&1; then
 else
     fail "mkgame at an odd path: $(cat "$WORK/out")"
 fi
+
+# The closing hint works as printed, whether or not the programs' folder is
+# on PATH (root's PATH has no /usr/games).
+for path in "/usr/bin:/bin" "$WORK/deb/usr/games:/usr/bin:/bin"; do
+    hint=$(PATH=$path "$MKGAME" "$WORK/hint" 2>/dev/null | grep -m1 ' LOCAL$')
+    [ -n "$hint" ] || { fail "no hint to try the door (PATH=$path)"; continue; }
+    out=$(PATH=$path bash -c "${hint% LOCAL} --version" 2>&1) && [[ $out == skarnvld* ]] \
+        || fail "the hint \"$hint\" does not run the door with PATH=$path: $out"
+done
 
 # The sysop's own files survive a second run, whatever their letter case;
 # --refresh renews the data files only.

@@ -90,6 +90,13 @@ public:
             if (fd >= 0) close(fd);
     }
 
+    // Standard error on the caller's line as well (WWIV's way: its log on 1
+    // and 2; on a pty, the pty), instead of a pipe of the board's own.
+    void ErrorsOnTheLine() { errorsOnLine_ = true; }
+
+    // Variables the board sets for the door beside TERM ("NAME=value").
+    void SetEnvironment(std::vector<std::string> variables) { environment_ = std::move(variables); }
+
     // Starts the door in the game directory with the command words.
     bool Launch(const std::string& gameDir, std::vector<std::string> words) {
         int door[2] = {-1, -1};  // [0] the caller's end, [1] the door's
@@ -109,7 +116,9 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         // Synchronet's Binary way sets no TERM: the board's own is inherited.
-        moment::Environment environment({"TERM=xterm"});
+        std::vector<std::string> own = {"TERM=xterm"};
+        own.insert(own.end(), environment_.begin(), environment_.end());
+        moment::Environment environment(own);
 
         start_ = Clock::now();
         if (way_ == Way::PtyCooked || way_ == Way::PtyRaw || way_ == Way::Connect) {
@@ -127,7 +136,7 @@ public:
             if (pid_ < 0) return Fail("fork");
             if (pid_ == 0) {
                 // Descriptor 2 a pipe the board logs (Synchronet); the pty on 0 and 1.
-                dup2(err[1], 2);
+                if (!errorsOnLine_) dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
                 execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
@@ -147,7 +156,7 @@ public:
                     dup2(null, 1);
                     dup2(door[1], 12);  // blocking, not close-on-exec
                 }
-                dup2(err[1], 2);
+                dup2(errorsOnLine_ && way_ == Way::Pipes ? out[1] : err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
                 execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
@@ -455,6 +464,8 @@ private:
     Clock::time_point start_;
     double firstByte_ = -1;
     std::string bytes_, ptyBytes_, telnetCommands_, failure_;
+    std::vector<std::string> environment_;
+    bool errorsOnLine_ = false;
     bool iac_ = false;
     platform::Console screen_;
     platform::AnsiInterpreter interpreter_{screen_};

@@ -8,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +23,42 @@ namespace {
 
 using namespace launch;
 
+// How the sysop asks for a trace, if at all.
+enum class Traced { No, ByOption, ByEnvironment };
+
 struct LaunchCase {
     Way way;
     HangUp hangUp;
     bool utf8 = false;
+    Traced traced = Traced::No;
 };
+
+// What a trace must say of each way: the line kind with its reason, and
+// what the door found the line to be.
+struct TracedWay {
+    Way way;
+    const char* kind;
+    const char* line;
+} const tracedWays[] = {
+    {Way::PtyCooked, "line kind: standard input and output, for the FOSSIL word was given",
+     "line: standard input and output, raw (read-write terminal /dev/pts/"},
+    {Way::PtyRaw, "line kind: standard input and output, for the FOSSIL word was given", "(the controlling terminal)"},
+    {Way::Pipes, "line kind: standard input and output, for the FOSSIL word was given",
+     "line: standard input and output, raw (read-only pipe pipe:["},
+    {Way::Socket, "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS",
+     "line: the inherited socket 12: telnet"},
+    {Way::Connect, "line kind: a connection to the board's bridge, for --port was given",
+     "line: --port given: connecting to 127.0.0.1:"},
+};
+
+// The names a session of the game writes in its directory.
+bool GameFile(const std::string& name) { return name.rfind("SKARNVLD.", 0) == 0 || name.rfind("SKSCORES.", 0) == 0; }
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
 
 // Every byte above 127 is part of a well-formed UTF-8 character.
 bool WellFormedUtf8(const std::string& bytes) {
@@ -72,6 +105,7 @@ protected:
         std::vector<std::string> words;
         if (way != Way::Socket && way != Way::Connect) words.push_back("FOSSIL");
         if (GetParam().utf8) words.push_back("--utf8");
+        if (GetParam().traced == Traced::ByOption) words.push_back("--trace=door.trace");  // in the game directory
         return words;
     }
 
@@ -81,6 +115,9 @@ protected:
 TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     const LaunchCase c = GetParam();
     Board board(c.way, c.utf8);
+    const std::string trace = dir_.Path() + "/door.trace";
+    if (c.traced == Traced::ByEnvironment) board.SetEnvironment({"SKARNVLD_TRACE=" + trace});
+    const std::vector<std::string> before = Entries(dir_.Path());
     ASSERT_TRUE(board.Launch(dir_.Path(), Words())) << board.Failure();
     ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << board.Errors() << board.Bytes();
     EXPECT_EQ(board.Row(23).find("* Press Any Key to continue *"), 25u) << board.Row(23);
@@ -109,13 +146,33 @@ TEST_P(LaunchTest, CallerPlaysAndHangsUpTheBoardsWay) {
     EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
     EXPECT_NE(log.find(" Carrier Dropped\r\n"), std::string::npos) << log;
     EXPECT_NE(dir_.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+
+    if (c.traced == Traced::No) {
+        // Nothing but the game's own files appeared: no trace unasked for.
+        for (const auto& name : Entries(dir_.Path())) {
+            const bool isNew = std::find(before.begin(), before.end(), name) == before.end();
+            EXPECT_TRUE(!isNew || GameFile(name)) << name;
+        }
+        return;
+    }
+    const std::string traced = dir_.ReadFile("door.trace");
+    for (const auto& w : tracedWays) {
+        if (w.way != c.way) continue;
+        EXPECT_NE(traced.find(w.kind), std::string::npos) << traced;
+        EXPECT_NE(traced.find(w.line), std::string::npos) << traced;
+    }
+    for (const char* record : {"] descriptor 0: ", "] descriptor 2: write-only pipe", "] controlling terminal: ",
+                               "] TERM=xterm", "] drop file ", "caller \"Eric Bloodaxe\"", "] in 1 byte: 20 | |",
+                               "] out ", "] the session ends: Carrier Dropped", "] the door ends, exit status 0"})
+        EXPECT_NE(traced.find(record), std::string::npos) << record << "\n" << traced;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LaunchCase>& info) {
     static const char* const ways[] = {"PtyCooked", "PtyRaw", "Pipes", "Socket", "Connect"};
     static const char* const hangUps[] = {"LineClosed", "Sighup", "SighupSigtermSigkill"};
+    static const char* const traced[] = {"", "TracedByOption", "TracedByEnvironment"};
     return std::string(ways[static_cast<int>(info.param.way)]) + hangUps[static_cast<int>(info.param.hangUp)] +
-           (info.param.utf8 ? "Utf8" : "");
+           (info.param.utf8 ? "Utf8" : "") + traced[static_cast<int>(info.param.traced)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
@@ -131,12 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Boards, LaunchTest,
                                            LaunchCase{Way::Socket, HangUp::CloseLine, true}),
                          CaseName);
 
+// The sysop's trace names the line the door chose and why, on each way.
+INSTANTIATE_TEST_SUITE_P(Traced, LaunchTest,
+                         ::testing::Values(LaunchCase{Way::PtyCooked, HangUp::CloseLine, false, Traced::ByOption},
+                                           LaunchCase{Way::PtyRaw, HangUp::Signal, false, Traced::ByEnvironment},
+                                           LaunchCase{Way::Pipes, HangUp::CloseLine, false, Traced::ByEnvironment},
+                                           LaunchCase{Way::Socket, HangUp::Escalate, false, Traced::ByOption},
+                                           LaunchCase{Way::Connect, HangUp::CloseLine, false, Traced::ByOption}),
+                         CaseName);
+
 }  // namespace
 
 namespace {
 
 // A door that cannot start under a board says why where the board and the
-// sysop look: standard error (a pipe the board logs) and SKARNVLD.ERR.
+// sysop look: standard error (a pipe the board logs, or the caller's line
+// itself) and SKARNVLD.ERR.
 TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
     struct Case {
         Way way;
@@ -144,6 +211,7 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         const char* door32;  // DOOR32.SYS to write, "DOOR.SYS" for a caller's DOOR.SYS, "" for no drop file
         const char* reason;
         bool configured = true;
+        bool errorsOnLine = false;  // standard error is the caller's line too
     } cases[] = {
         {Way::Pipes, {"FOSSIL"}, "DOOR.SYS", "no configuration file SKARNVLD.CFG; the setup program needs the local keyboard",
          false},
@@ -155,6 +223,8 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::Pipes, {"--port=1"}, "DOOR.SYS", "cannot connect to 127.0.0.1:1: Connection refused"},
         {Way::Pipes, {"--port=10.0.0.1:23"}, "", "only a numeric loopback address"},
         {Way::Pipes, {"--nodes=2"}, "", "unknown option --nodes=2"},
+        {Way::PtyCooked, {"-h"}, "DOOR.SYS", "unknown option -h", true, true},
+        {Way::Pipes, {"FOSSIL"}, "", "the drop file ", true, true},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
@@ -171,10 +241,11 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         else if (*c.door32) dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
         if (!c.configured) std::remove((dir.Path() + "/SKARNVLD.CFG").c_str());
         Board board(c.way, false);
+        if (c.errorsOnLine) board.ErrorsOnTheLine();
         ASSERT_TRUE(board.Launch(dir.Path(), c.words)) << board.Failure();
         SCOPED_TRACE(std::string(WayName(c.way)) + " " + c.reason);
         EXPECT_TRUE(board.Ended());
-        const std::string errors = board.Errors();
+        const std::string errors = c.errorsOnLine ? board.Bytes() : board.Errors();
         EXPECT_NE(errors.find(" START-UP FAILURE on "), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         const std::string logged = dir.ReadFile("SKARNVLD.ERR");

@@ -22,14 +22,6 @@ std::string& TroubleText() {
     return text;
 }
 
-// The real clock, past any libfaketime the runner preloaded: it answers the
-// library's calls, not the system call.
-time_t RealNow() {
-    timespec ts{};
-    syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts);
-    return ts.tv_sec;
-}
-
 // The moment in seconds since the epoch; the process's zone is kZone.
 time_t Epoch(const Moment& at) {
     tm t{};
@@ -93,8 +85,16 @@ public:
 
 }  // namespace
 
+// Past any libfaketime preloaded: it answers the library's calls, not the
+// system call.
+long RealNow() {
+    timespec ts{};
+    syscall(SYS_clock_gettime, CLOCK_REALTIME, &ts);
+    return static_cast<long>(ts.tv_sec);
+}
+
 std::vector<std::pair<std::string, std::string>> Variables(const Moment& at) {
-    const long offset = static_cast<long>(Epoch(at) - RealNow());
+    const long offset = static_cast<long>(Epoch(at)) - RealNow();
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     // A sanitized program checks that its runtime is loaded first; here the
     // clock is, on purpose.

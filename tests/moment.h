@@ -52,6 +52,10 @@ inline constexpr Moment kDefault{2026, 6, 15, 12, 0, 0};
 // fork: what a child does between fork and exec is kept to setting them.
 std::vector<std::pair<std::string, std::string>> Variables(const Moment& at = kDefault);
 
+// The real clock in seconds since the epoch, which the offsets count from
+// (time() in a test reads the moment).
+long RealNow();
+
 // An environment built from nothing, as some boards start a door: the words
 // of this process's environment that set its clock (so the door runs at the
 // moment its parent runs at) and the board's own words.

@@ -37,6 +37,8 @@ public:
     explicit NodeClock(std::string date) : date_(std::move(date)) {}
     double Now() override { return platform::SystemClock().Now(); }
     std::string Date() override { return date_; }
+    double Monotonic() override { return platform::SystemClock().Monotonic(); }
+    std::string BootName() override { return platform::SystemClock().BootName(); }
     void Wait(double seconds, const std::vector<int>& fds) override { platform::SystemClock().Wait(seconds, fds); }
 
 private:

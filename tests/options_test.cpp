@@ -46,6 +46,11 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         {{"--port=run/node3.sock"}, "", 0, "", false, true},
         {{"--port=2323", "--telnet"}, "", 2323, "", false, false, 0, "", true},
         {{"--telnet"}, "", 0, "", false, true, 0, "", true},
+        // A word with one "-" is a mistyped option, not a word of the tail.
+        {{"-h"}, "", 0, "", false, true},
+        {{"FOSSIL", "-utf8"}, "FOSSIL", 0, "", false, true},
+        {{"-"}, "", 0, "", false, true},
+        {{"--trace="}, "", 0, "", false, true},
     };
     for (const auto& c : cases) {
         std::string failure;
@@ -58,6 +63,31 @@ TEST(LaunchOptions, TakenOutOfTheTailBeforeTheWords) {
         EXPECT_EQ(Launch.telnet, c.telnet);
         EXPECT_EQ(!failure.empty(), c.fails) << failure;
     }
+}
+
+TEST(LaunchOptions, HelpVersionAndTraceAreTaken) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help, version;
+        const char* trace;
+    } cases[] = {
+        {{"--help"}, true, false, ""},
+        {{"LOCAL", "--version"}, false, true, ""},
+        {{"--trace=/tmp/x y", "FOSSIL"}, false, false, "/tmp/x y"},
+        {{"FOSSIL"}, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string failure;
+        TakeOptions(c.arguments, failure);
+        EXPECT_TRUE(failure.empty()) << failure;
+        EXPECT_EQ(Launch.help, c.help);
+        EXPECT_EQ(Launch.version, c.version);
+        EXPECT_EQ(Launch.traceFile, c.trace);
+    }
+    // Every option the parser takes is in the help.
+    const std::string usage = UsageText("skarnvld");
+    for (const char* option : {"--dropfile=", "--port=", "--utf8", "--trace=", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(LaunchOptions, OnlyALoopbackPortIsAccepted) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <sstream>
 
 #include "door/errortrap.h"
 #include "door/session.h"
@@ -293,11 +294,12 @@ TEST_F(RecordsTest, WhenTheMonthRollsOver) {
         int16_t checkDay;
         const char* date;
         bool rolls;
+        bool waits = false;  // far ahead: nothing is written until the date has held
     };
     const Case cases[] = {
         {"next month, same day number as the last check", "11-05-2026", 5, "12-05-2026", false},
         {"next month, another day", "11-05-2026", 5, "12-06-2026", true},
-        {"twelve months later, another day", "12-01-2025", 9, "12-23-2026", false},
+        {"twelve months later, another day", "12-01-2025", 9, "12-23-2026", false, true},
         {"a new year", "12-01-2026", 31, "01-01-2027", true},
     };
     for (const Case& c : cases) {
@@ -310,8 +312,81 @@ TEST_F(RecordsTest, WhenTheMonthRollsOver) {
         EXPECT_EQ(dir.Exists("SKARNVLD.DAT"), !c.rolls) << c.what;
         EXPECT_EQ(got.LastMonthName, Field(c.rolls ? "Erik the Red" : "Oct Champ", 30)) << c.what;
         EXPECT_EQ(got.MonthStamp, c.rolls ? std::string(c.date) : std::string(c.stamp)) << c.what;
-        if (c.checkDay == Today) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
+        if (c.checkDay == Today || c.waits) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
         else EXPECT_EQ(got.CheckDay, Today) << c.what;
+    }
+}
+
+// The month on file against dates a clock set back or far ahead gives, and
+// a real gap of months: the month only moves forward, and a date more than
+// a month ahead only once it has held for a day.
+TEST_F(RecordsTest, TheMonthMovesOnlyForwardAndFarOnlyOnceTheDateHeld) {
+    struct Look {
+        const char* date;
+        double monotonic;
+        const char* boot = "boot 1";
+    };
+    struct Case {
+        const char* what;
+        const char* stamp;  // the month on file, its CheckDay the 20th
+        std::vector<Look> looks;
+        int rollsAt;  // the look that changes the month, -1 for none
+        int notes;
+        const char* noted;  // in the last note: the months it names
+        bool waiting = false;  // a date far ahead is still waiting to hold
+    };
+    const Case cases[] = {
+        {"a boot dated 1970, then corrected", "12-01-2026", {{"01-01-1970", 10}, {"12-24-2026", 3600}}, -1, 1,
+         "before the month on file, December 2026: January 1970"},
+        {"a step back across the month's end", "01-01-2027", {{"12-31-2026", 500}, {"01-01-2027", 531}}, -1, 1,
+         "before the month on file, January 2027: December 2026"},
+        {"2038 by mistake, put right the same day", "12-01-2026", {{"01-19-2038", 100}, {"12-20-2026", 7300}}, -1, 1,
+         "after the month on file, December 2026: January 2038"},
+        {"2038 again weeks later counts afresh", "12-01-2026",
+         {{"01-19-2038", 100}, {"12-24-2026", 200}, {"01-19-2038", 3e6}}, -1, 2, "January 2038", true},
+        {"2038, then 1970, then 2038 again counts afresh", "12-01-2026",
+         {{"01-19-2038", 100}, {"01-01-1970", 200}, {"01-19-2038", 3e6}}, -1, 3, "January 2038", true},
+        {"months without a call: taken once held a day", "12-01-2026", {{"03-10-2027", 100}, {"03-11-2027", 86500}},
+         1, 1, "March 2027"},
+        {"the same across a restart of the machine", "12-01-2026",
+         {{"03-10-2027", 100}, {"03-11-2027", 50, "boot 2"}}, 1, 1, "March 2027"},
+        {"an ordinary change of month", "11-01-2026", {{"12-01-2026", 100}}, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::remove("SKARNVLD.ERR");
+        std::remove("SKARNVLD.MTH");
+        WriteChampion(Champ(c.stamp, 20));
+        WritePlayers({Record("Astrid", 500, 3), Record("Bjorn", 700, 4, 1), Record("Erik the Red", 300)});
+        const std::string players = dir.ReadFile("SKARNVLD.DAT");
+        for (size_t i = 0; i < c.looks.size(); ++i) {
+            SetDate(c.looks[i].date);
+            dated->SetMonotonic(c.looks[i].monotonic);
+            dated->bootName = c.looks[i].boot;
+            DailyCheck();
+            const ChampionRecord got = ReadChampionFile();
+            const bool rolled = c.rollsAt >= 0 && static_cast<int>(i) >= c.rollsAt;
+            EXPECT_EQ(dir.Exists("SKARNVLD.DAT"), !rolled) << c.what << ", look " << i;
+            if (!rolled) {
+                EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), players) << c.what << ", look " << i;
+            }
+            EXPECT_EQ(got.LastMonthName, Field(rolled ? "Bjorn" : "Oct Champ", 30)) << c.what << ", look " << i;
+            EXPECT_EQ(got.LastMonthScore, (rolled ? 700 : 300) * MoneyPerPoint) << c.what << ", look " << i;
+            EXPECT_EQ(got.MonthStamp, rolled ? c.looks[static_cast<size_t>(c.rollsAt)].date : c.stamp)
+                << c.what << ", look " << i;
+            EXPECT_EQ(got.AllTimeName, Field("Old Hero", 30)) << c.what;
+            EXPECT_EQ(got.AllTimeScore, 900 * MoneyPerPoint) << c.what;
+            EXPECT_EQ(got.Reserved, 0x4242) << c.what;
+        }
+        // Nothing of a far date is kept once a month is taken or the date is back.
+        EXPECT_EQ(dir.Exists("SKARNVLD.MTH"), c.waiting) << c.what;
+        std::vector<std::string> notes;
+        std::istringstream err(dir.ReadFile("SKARNVLD.ERR"));
+        for (std::string line; std::getline(err, line);)
+            if (line.find(" NOTE on ") != std::string::npos) notes.push_back(line);
+        ASSERT_EQ(static_cast<int>(notes.size()), c.notes) << c.what;
+        if (!notes.empty()) {
+            EXPECT_NE(notes.back().find(c.noted), std::string::npos) << notes.back();
+        }
     }
 }
 

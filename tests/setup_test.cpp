@@ -72,6 +72,8 @@ public:
     explicit WatchedClock(platform::Clock& inner) : inner_(inner) {}
     double Now() override { return inner_.Now(); }
     std::string Date() override { return inner_.Date(); }
+    double Monotonic() override { return inner_.Monotonic(); }
+    std::string BootName() override { return inner_.BootName(); }
     void Wait(double seconds, const std::vector<int>& fds) override {
         if (seconds > 2.9 && seconds <= 3.0) {
             const auto& console = platform::Host().console;

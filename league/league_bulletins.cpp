@@ -1,0 +1,152 @@
+#include "league/league_bulletins.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "door/config.h"
+#include "game/display_name.h"
+#include "game/standings.h"
+#include "platform/plain_files.h"
+
+namespace {
+
+const std::string Esc = "\x1b";
+
+struct Piece {
+    const char* colour;  // "" for none
+    std::string text;
+};
+using Line = std::vector<Piece>;
+
+std::string Repeat(int code, size_t count) { return std::string(count, static_cast<char>(code)); }
+
+// A name from another board, as the door shows names: every C0 control
+// and DEL made harmless, one byte for one; the code page's upper half kept.
+std::string Shown(const std::string& name) {
+    std::string shown = DisplayName(name);
+    for (char& c : shown) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = '?';
+    }
+    return shown;
+}
+
+// Shown shows a name byte for byte: the same, one byte at a time, for the
+// many rows of a table.
+char ShownByte(char c) {
+    static const std::array<char, 256> shown = [] {
+        std::array<char, 256> table{};
+        for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = Shown(std::string(1, static_cast<char>(b)))[0];
+        return table;
+    }();
+    return shown[static_cast<unsigned char>(c)];
+}
+
+std::string Fit(const std::string& text, size_t width) {
+    std::string fitted = text.substr(0, width);
+    fitted.resize(width, ' ');
+    return fitted;
+}
+
+std::string Right(const std::string& text, size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Blanks(int column) { return std::string(static_cast<size_t>(column), ' '); }
+
+std::string MonthWords(Month month) {
+    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    return std::string(names[month.Number() - 1]) + " " + std::to_string(month.Year());
+}
+
+Line ChampionLine(const Packet& table) {
+    std::string name = table.hasChampion ? Shown(TrimBlanks(table.championName)) : "No Champ";
+    std::string score = ScoreText(table.hasChampion ? table.championScore : 0);
+    if (!table.hasChampion) {
+        int column = CentredColumn(static_cast<int>(name.size() + score.size()) + LastMonthFixed);
+        return {{"", Blanks(column)}, {"1;33", "Last Months Champion "}, {"1;31", "is "}, {"1;36", name},
+                {"1;31", " with "}, {"1;36", score}};
+    }
+    std::string board = Shown(table.championBoard);
+    int column = CentredColumn(static_cast<int>(name.size() + board.size() + score.size()) + LastMonthFixed + 4);
+    return {{"", Blanks(column)}, {"1;33", "Last Months Champion "}, {"1;31", "is "}, {"1;36", name},
+            {"1;31", " of "},     {"1;36", board},                   {"1;31", " with "}, {"1;36", score}};
+}
+
+// The lines above the callers, from the title to the rule under the heading.
+std::vector<Line> Heading(const Packet& table) {
+    const std::string title = "- The Skarnvolden Card Game League -";
+    const std::string heading = Shown(table.leagueName) + ", " + MonthWords(table.month);
+    return {
+        {{"1;37", Blanks(CentredColumn(static_cast<int>(title.size()))) + title}},
+        {{"0;35", Repeat(223, 79)}},
+        {{"", Blanks(CentredColumn(static_cast<int>(heading.size())))}, {"1;33", heading}},
+        {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
+        ChampionLine(table),
+        {{"0;35", Repeat(205, 79)}},
+        {{"0;36", Fit(Fit(" Rank       Players", 28) + "Board", 67) + "Monthly"}},
+        {{"0;36", Fit("  ##         Name", 69) + "Score"}},
+        {{"0;35", Repeat(205, 79)}},
+    };
+}
+
+void Append(std::string& out, const Line& line, bool ansi) {
+    for (const Piece& piece : line) {
+        if (ansi && *piece.colour) out += Esc + "[" + piece.colour + "m";
+        out += piece.text;
+    }
+    out += "\r\n";
+}
+
+// One bulletin, handed to `write` a piece at a time: a table may hold
+// hundreds of thousands of callers.
+void Render(const Packet& table, bool ansi, const std::function<void(std::string_view)>& write) {
+    std::string out = ansi ? Esc + "[2J\r\n" : "\f\r\n";
+    constexpr size_t Piece = 1 << 16;
+    for (const Line& line : Heading(table)) Append(out, line, ansi);
+    const size_t rankWidth = std::max<size_t>(2, std::to_string(table.entries.size()).size());
+    std::vector<std::string> boards;
+    for (const LeagueBoard& b : table.boards) boards.push_back(Fit(Shown(b.name), 26));
+    auto colour = [&](const char* sequence) {
+        if (ansi) out.append(Esc).append("[").append(sequence).append("m");
+    };
+    size_t rank = 0;
+    for (const LeagueEntry& e : table.entries) {
+        colour("1;37");
+        out.append(" ").append(Right(std::to_string(++rank), rankWidth)).append(". ");
+        colour("1;36");
+        const size_t shown = std::min<size_t>(e.name.size(), 21);
+        for (size_t i = 0; i < shown; ++i) out += ShownByte(e.name[i]);
+        out.append(21 - shown, ' ');
+        colour("0;32");
+        out.append("  ").append(boards[e.board]);
+        colour("1;37");
+        out.append(Right(ScoreText(e.score), 20)).append("\r\n");
+        if (out.size() >= Piece) {
+            write(out);
+            out.clear();
+        }
+    }
+    Append(out, {{"0;35", Repeat(223, 79)}}, ansi);
+    if (ansi) out += Esc + "[0m\r\n";
+    write(out);
+}
+
+std::string Rendered(const Packet& table, bool ansi) {
+    std::string out;
+    Render(table, ansi, [&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+}  // namespace
+
+LeagueBulletins MakeLeagueBulletins(const Packet& table) { return {Rendered(table, true), Rendered(table, false)}; }
+
+void WriteLeagueBulletins(const LeagueFile& league, const Packet& table) {
+    for (bool ansi : {true, false})
+        platform::ReplaceFileFrom(ansi ? league.ansiBulletin : league.asciiBulletin,
+                                  [&](const auto& write) { Render(table, ansi, write); });
+}

@@ -1,0 +1,377 @@
+// The league end to end: three boards, each with its own records and its
+// own binkd on a loopback port, board 1 the hub.  Standings go out through
+// the mailer, the hub merges them, the table comes back, and every board's
+// league bulletins are judged by their bytes.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/league_boards.h"
+#include "tests/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const December = "2026-12-20 12:00:00";
+const char* const DecemberStamp = "12-01-2026";
+
+// One row of a plain league bulletin: name, board and score as shown.
+struct Row {
+    std::string name, board, score;
+    bool operator==(const Row&) const = default;
+};
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = text.find_first_not_of(' ');
+    size_t end = text.find_last_not_of(' ');
+    return begin == std::string::npos ? "" : text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The rows under the heading of a plain bulletin, ranks checked on the way.
+std::vector<Row> Rows(const std::string& plain) {
+    std::vector<std::string> lines = Lines(plain);
+    std::vector<Row> rows;
+    for (size_t i = 10; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // The rank's width is the widest rank's.
+        size_t name = line.find(". ") + 2;
+        EXPECT_EQ(Trimmed(line.substr(0, name - 1)), std::to_string(rows.size() + 1) + ".") << line;
+        rows.push_back({Trimmed(line.substr(name, 21)), Trimmed(line.substr(name + 21, 28)), Trimmed(line.substr(name + 49))});
+    }
+    return rows;
+}
+
+// The champion line of a plain bulletin, without its centring.
+std::string ChampionLine(const std::string& plain) { return Trimmed(Lines(plain).at(5)); }
+
+// Every ESC of the ANSI bulletin begins a colour or clear-screen sequence;
+// the plain one has no control character but its form feed and line ends.
+void ExpectOnlyOwnControls(const std::string& ansi, const std::string& plain) {
+    for (size_t at = ansi.find('\x1b'); at != std::string::npos; at = ansi.find('\x1b', at + 1)) {
+        size_t end = ansi.find_first_not_of("0123456789;", at + 2);
+        ASSERT_EQ(ansi[at + 1], '[');
+        ASSERT_TRUE(ansi[end] == 'm' || ansi.compare(at, 4, "\x1b[2J") == 0) << ansi.substr(at, 12);
+    }
+    for (char c : plain) {
+        auto u = static_cast<unsigned char>(c);
+        ASSERT_TRUE((u >= 32 && u != 127) || c == '\f' || c == '\r' || c == '\n') << int(u);
+    }
+}
+
+class LeagueEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("binkd") || !Installed("faketime")) GTEST_SKIP() << "binkd and faketime are needed";
+        boards = std::make_unique<LeagueBoards>(std::vector<std::string>{"Hub Hollow", "North Point", "Fjord Gate"},
+                                                December);
+    }
+
+    // Export on every board named, the members' polls of the hub, the hub's
+    // import, the hub's polls of every member, the members' imports.
+    void RoundTrip(const std::string& moment, const std::vector<size_t>& exporting = {0, 1, 2}) {
+        for (size_t b : exporting) ASSERT_EQ(boards->League(b, "export", moment), 0);
+        for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->Poll(m, 0), 0);
+        std::string out;
+        ASSERT_EQ(boards->League(0, "import", moment, &out), 0) << out;
+        for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->Poll(0, m), 0);
+        for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->League(m, "import", moment, &out), 0) << out;
+    }
+
+    void ExpectSameBulletins() {
+        for (size_t m = 1; m < 3; ++m) {
+            EXPECT_EQ(boards->AnsiBulletin(m), boards->AnsiBulletin(0)) << "board " << m + 1;
+            EXPECT_EQ(boards->PlainBulletin(m), boards->PlainBulletin(0))
+                << "board " << m + 1 << " refused: " << Refused(m) << "\nits mailer: " << boards->Read(boards->Board(m).mail + "/poll.out") << boards->Read(boards->Board(m).mail + "/binkd.log");
+        }
+    }
+
+    std::string Refused(size_t board) {
+        std::string notes;
+        for (const std::string& name : boards->Files(boards->Board(board).dir + "/SKARNVLD.LGD/refused"))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".why")
+                notes += boards->Read(boards->Board(board).dir + "/SKARNVLD.LGD/refused/" + name);
+        return notes;
+    }
+
+    std::unique_ptr<LeagueBoards> boards;
+};
+
+TEST_F(LeagueEndToEnd, ThreeBoardsOverBinkdShowOneTable) {
+    // A caller called Astrid on two boards is two callers, but a second
+    // record of one name on one board is none (the door never finds it); a
+    // name full of terminal controls and code-page letters comes from a
+    // hostile board.
+    boards->WriteRecords(0, DecemberStamp, {{"Astrid", 900}, {"Bjorn Ironside", 300}, {"Kari", 1200}, {"ASTRID", 5}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}, {"\x1b[2JEvil\x07\x7f\x9a", 50}});
+    boards->WriteRecords(2, DecemberStamp, {{"Sigrid the Haughty And Very Long", 2500}, {"Ulf", 0}, {"Leif", 100000}});
+    RoundTrip(December);
+
+    ExpectSameBulletins();
+    const std::string plain = boards->PlainBulletin(0);
+    std::vector<Row> expected = {
+        {"Leif", "Fjord Gate", "100,000"},      {"Sigrid the Haughty An", "Fjord Gate", "2,500"},
+        {"Kari", "Hub Hollow", "1,200"},        {"Astrid", "Hub Hollow", "900"},
+        {"Astrid", "North Point", "700"},       {"Bjorn Ironside", "Hub Hollow", "300"},
+        {"?[2JEvil??\x9a", "North Point", "50"}, {"Ulf", "Fjord Gate", "0"},
+    };
+    EXPECT_EQ(Rows(plain), expected);
+    EXPECT_EQ(ChampionLine(plain), "Last Months Champion is No Champ with 0");
+    EXPECT_EQ(Lines(plain).at(3), std::string(23, ' ') + "The Northern League, December 2026");
+    ExpectOnlyOwnControls(boards->AnsiBulletin(0), plain);
+    // Nothing is left in the inbounds or the outbounds.
+    for (size_t b = 0; b < 3; ++b) {
+        EXPECT_TRUE(boards->Files(boards->Inbound(b)).empty()) << b;
+        for (const std::string& name : boards->Files(boards->Board(b).mail + "/outbound"))
+            EXPECT_EQ(name.find(".flo"), std::string::npos) << name;
+    }
+
+    // A second export before the mail goes replaces the first: the hub gets
+    // only the newer one.
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 800}, {"\x1b[2JEvil\x07\x7f\x9a", 50}});
+    ASSERT_EQ(boards->League(1, "export", "2026-12-21 08:00:00"), 0);
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 4000}, {"\x1b[2JEvil\x07\x7f\x9a", 50}});
+    ASSERT_EQ(boards->League(1, "export", "2026-12-21 08:05:00"), 0);
+    ASSERT_EQ(boards->Poll(1, 0), 0);
+    ASSERT_EQ(boards->Files(boards->Inbound(0)).size(), 1u);
+    RoundTrip("2026-12-21 09:00:00", {});
+    ExpectSameBulletins();
+    EXPECT_EQ(Rows(boards->PlainBulletin(2)).at(1), (Row{"Astrid", "North Point", "4,000"}));
+    EXPECT_EQ(Refused(0), "");
+
+    std::string status;
+    ASSERT_EQ(boards->League(0, "status", "2026-12-21 10:00:00", &status), 0);
+    EXPECT_NE(status.find("1:1/2  North Point: last packet 2026-12, 2 callers"), std::string::npos) << status;
+    EXPECT_NE(status.find("Refused: 0"), std::string::npos) << status;
+    // The secret key is never shown, and only its owner may read it.
+    const std::string secret = boards->Read(boards->Board(0).dir + "/SKARNVLD.KEY");
+    EXPECT_EQ(status.find(secret.substr(13, 64)), std::string::npos);
+    EXPECT_EQ(fs::status(boards->Board(0).dir + "/SKARNVLD.KEY").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The document's binkd.conf is the one these runs use.
+TEST_F(LeagueEndToEnd, TheGuideShowsTheTestedBinkdConf) {
+    const std::string guide = boards->Read(std::string(SOURCE_DIR) + "/docs/league.md");
+    const std::string conf = boards->Read(std::string(SOURCE_DIR) + "/docs/examples/league/binkd.conf.in");
+    ASSERT_FALSE(conf.empty());
+    EXPECT_NE(guide.find(conf), std::string::npos) << "docs/league.md must hold docs/examples/league/binkd.conf.in";
+    for (size_t m = 1; m < 3; ++m) EXPECT_NE(guide.find(" " + LeagueBoards::Password(m) + "\n"), std::string::npos);
+}
+
+TEST_F(LeagueEndToEnd, MonthsClocksAndLatePackets) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+    boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
+    RoundTrip(December);
+
+    // The 31st, and board 3's clock is a day ahead: its door has begun
+    // January.  Its packet waits at the hub for January.
+    boards->WriteRecords(2, "01-01-2027", {{"Early Bird", 5000}});
+    ASSERT_EQ(boards->League(2, "export", "2027-01-01 10:00:00"), 0);
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 1500}});
+    RoundTrip("2026-12-31 10:00:00", {0, 1});
+    ExpectSameBulletins();
+    EXPECT_EQ(Rows(boards->PlainBulletin(0)),
+              (std::vector<Row>{{"Astrid", "North Point", "1,500"}, {"Kari", "Hub Hollow", "1,200"}, {"Leif", "Fjord Gate", "300"}}));
+
+    // January: board 2 stays silent all month.  Its December standings are
+    // last month's: Astrid is the league's champion of December.
+    boards->WriteRecords(0, "01-02-2027", {{"Kari", 100}});
+    RoundTrip("2027-01-02 10:00:00", {0});
+    ExpectSameBulletins();
+    std::string plain = boards->PlainBulletin(1);
+    EXPECT_EQ(ChampionLine(plain), "Last Months Champion is Astrid of North Point with 1,500");
+    EXPECT_EQ(Rows(plain), (std::vector<Row>{{"Early Bird", "Fjord Gate", "5,000"}, {"Kari", "Hub Hollow", "100"}}));
+
+    // A week late, board 2's last December packet arrives: it lands in
+    // December and makes a new champion of last month.
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 9000}});
+    RoundTrip("2027-01-07 10:00:00", {1});
+    ExpectSameBulletins();
+    EXPECT_EQ(ChampionLine(boards->PlainBulletin(2)), "Last Months Champion is Astrid of North Point with 9,000");
+    EXPECT_EQ(Rows(boards->PlainBulletin(2)).size(), 2u);
+
+    // Standings of a month before that are refused for their month; the
+    // table stays as it is.
+    const std::string before = boards->PlainBulletin(0);
+    boards->WriteRecords(1, "11-01-2026", {{"Astrid", 99999}});
+    ASSERT_EQ(boards->League(1, "export", "2027-01-20 10:00:00"), 0);
+    ASSERT_EQ(boards->Poll(1, 0), 0);
+    ASSERT_EQ(boards->League(0, "import", "2027-01-20 10:00:00"), 0);
+    EXPECT_EQ(boards->PlainBulletin(0), before);
+    EXPECT_NE(Refused(0).find("for 2026-11, which is over (the hub is in 2027-01)"), std::string::npos) << Refused(0);
+}
+
+TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    RoundTrip(December, {0});
+    const std::string before = boards->PlainBulletin(0);
+
+    // A board of many callers, sent slowly, and its mailer stopped on the way.
+    std::vector<LeagueCaller> many;
+    for (int i = 0; i < 20000; ++i) many.push_back({"Caller " + std::to_string(i), 20000 - i});
+    boards->WriteRecords(1, DecemberStamp, many);
+    boards->WriteBinkdConf(1, "100k", 0);
+    ASSERT_EQ(boards->League(1, "export", December), 0);
+    ASSERT_TRUE(boards->PollKilledMidway(1, 0));
+    ASSERT_EQ(boards->League(0, "import", December), 0);
+    EXPECT_EQ(boards->PlainBulletin(0), before);
+    EXPECT_EQ(Refused(0), "");
+
+    // Once the mailer runs again the packet gets through whole.
+    boards->WriteBinkdConf(1);
+    RoundTrip(December, {});
+    ExpectSameBulletins();
+    std::vector<Row> rows = Rows(boards->PlainBulletin(1));
+    ASSERT_EQ(rows.size(), 20001u) << boards->Read(boards->Board(1).mail + "/poll.out") << boards->Read(boards->Board(0).mail + "/binkd.log");
+    EXPECT_EQ(rows[0], (Row{"Caller 0", "North Point", "20,000"}));
+    // Of equal scores the hub's caller comes first.
+    EXPECT_EQ(rows[18800], (Row{"Kari", "Hub Hollow", "1,200"}));
+    EXPECT_EQ(rows[18801], (Row{"Caller 18800", "North Point", "1,200"}));
+    EXPECT_EQ(Refused(0), "");
+}
+
+TEST_F(LeagueEndToEnd, HubDiskFull) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own is mounted only by root";
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+    RoundTrip(December, {0, 1});
+    const std::string before = boards->PlainBulletin(0);
+
+    // The hub's league folder on a file system of its own, then filled.
+    const std::string state = boards->Board(0).dir + "/SKARNVLD.LGD";
+    const std::string saved = boards->Root() + "/saved-state";
+    fs::rename(state, saved);
+    fs::create_directory(state);
+    ASSERT_EQ(::mount("tmpfs", state.c_str(), "tmpfs", 0, "size=256k"), 0);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{state};
+    fs::copy(saved, state, fs::copy_options::recursive);
+    const std::string filler = state + "/filler";
+    {
+        std::ofstream fill(filler, std::ios::binary);
+        std::string block(4096, 'x');
+        while (fill.write(block.data(), block.size())) {
+        }
+    }
+
+    boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
+    ASSERT_EQ(boards->League(2, "export", December), 0);
+    ASSERT_EQ(boards->Poll(2, 0), 0);
+    std::string out;
+    EXPECT_NE(boards->League(0, "import", December, &out), 0);
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+    EXPECT_EQ(boards->Files(boards->Inbound(0)).size(), 1u) << "the packet waits in inbound";
+    EXPECT_EQ(boards->PlainBulletin(0), before);
+
+    fs::remove(filler);
+    RoundTrip(December, {});
+    ExpectSameBulletins();
+    EXPECT_EQ(Rows(boards->PlainBulletin(2)),
+              (std::vector<Row>{{"Kari", "Hub Hollow", "1,200"}, {"Astrid", "North Point", "700"}, {"Leif", "Fjord Gate", "300"}}));
+}
+
+// Packets that must never change the table: each is refused, moved out of
+// inbound with its reason beside it, and counted.
+TEST_F(LeagueEndToEnd, BadPacketsAreRefusedWithTheirReasons) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+    boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
+    // The packets as they leave board 2: an early one, and the one the hub takes.
+    auto exported = [&](const std::string& moment) {
+        EXPECT_EQ(boards->League(1, "export", moment), 0);
+        std::string dir = boards->Board(1).dir + "/SKARNVLD.LGD/out";
+        return boards->Read(dir + "/" + boards->Files(dir).back());
+    };
+    const std::string early = exported("2026-12-19 12:00:00");
+    const std::string valid = exported(December);
+    RoundTrip(December, {0, 2});
+    const std::string before = boards->PlainBulletin(0);
+    ASSERT_NE(before.find("Astrid"), std::string::npos);
+
+    // A board outside the league, with a key of its own.
+    LeagueBoards outsiders({"Outsider"}, December);
+    outsiders.WriteRecords(0, DecemberStamp, {{"Mallory", 99999}});
+    std::string stranger;
+    {
+        std::string league = outsiders.Read(outsiders.Board(0).dir + "/SKARNVLD.LGE");
+        std::ofstream(outsiders.Board(0).dir + "/SKARNVLD.LGE")
+            << ReplaceAll(league, "address = 1:1/1\nhub = 1:1/1\n", "address = 1:1/9\nhub = 1:1/1\nhub key = " +
+                                                                   std::string(64, 'a') + "\n");
+        EXPECT_EQ(outsiders.League(0, "export", December), 0);
+        std::string dir = outsiders.Board(0).dir + "/SKARNVLD.LGD/out";
+        stranger = outsiders.Read(dir + "/" + outsiders.Files(dir).back());
+    }
+    auto changed = [](std::string bytes, const std::string& from, const std::string& to) {
+        return ReplaceAll(bytes, from, to);
+    };
+    auto oldMonth = [&] {
+        boards->WriteRecords(1, "10-01-2026", {{"Astrid", 70000}});
+        std::string bytes = exported(December);
+        boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"tampered score", changed(valid, "c 0 7000000 ", "c 0 9000000 "), "the signature is not 1:1/2's"},
+        {"replay of an older packet", early, "older than the packet it has"},
+        {"the same packet again", valid, "a copy of the packet it has"},
+        {"unknown sender", stranger, "from 1:1/9, who is not in this league"},
+        {"old month", oldMonth(), "for 2026-10, which is over"},
+        {"torn in half", valid.substr(0, valid.size() / 2), "torn"},
+        {"empty", "", "torn: the file is empty"},
+        {"oversize", valid + std::string(33u << 20, '\n'), "larger than 33554432 bytes"},
+        {"another league", changed(valid, "league NORTH\n", "league SOUTH\n"), "for league SOUTH, not NORTH"},
+        {"a line too many", changed(valid, "callers 1\n", "callers 2\n"), "\"c\" expected"},
+        {"a path for a name", changed(valid, "b 1:1/2 ", "b ../../etc/passwd "), "a bad address"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string name = "case" + std::to_string(i) + ".skl";
+        std::ofstream(boards->Inbound(0) + "/" + name, std::ios::binary) << cases[i].bytes;
+        std::string out;
+        ASSERT_EQ(boards->League(0, "import", December, &out), 0) << out;
+        EXPECT_NE(out.find("Refused " + name + ": "), std::string::npos) << out;
+        EXPECT_NE(Refused(0).find(cases[i].reason), std::string::npos) << Refused(0);
+        EXPECT_TRUE(boards->Files(boards->Inbound(0)).empty());
+        EXPECT_EQ(boards->PlainBulletin(0), before);
+    }
+    std::string status;
+    ASSERT_EQ(boards->League(0, "status", December, &status), 0);
+    EXPECT_NE(status.find("Refused: " + std::to_string(cases.size())), std::string::npos) << status;
+    // The hub sent nothing new: the members' tables are as they were.
+    for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->Poll(0, m), 0);
+    for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->League(m, "import", December), 0);
+    ExpectSameBulletins();
+
+    // A member refuses a table that did not come from its hub.
+    std::ofstream(boards->Inbound(1) + "/forged.skl", std::ios::binary) << stranger;
+    ASSERT_EQ(boards->League(1, "import", December), 0);
+    EXPECT_NE(Refused(1).find("standings; a member takes only the hub's table"), std::string::npos);
+    EXPECT_EQ(boards->PlainBulletin(1), before);
+}
+
+}  // namespace
