@@ -46,7 +46,7 @@ ChampionRecord Champion(const std::string& stamp, int16_t checkDay) {
 struct Setup {
     Setup() {
         ResetSession();
-        ResetRecords();
+        ResetGame();
         Session.BaseName = "SKARNVLD";
         Session.GameTitle = "The Skarnvolden Card Game";
         platform::Host().clock = &clock;
@@ -86,14 +86,14 @@ void BM_LoadLastPlayer(benchmark::State& state) {
     setup.dir.WriteFile("SKARNVLD.DAT", PlayerFile());
     setup.dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(Champion("12-01-2026", 23)));
     Session.CallerName = Name(Players - 1);
-    Today = 23;
+    Game.Today = 23;
     double total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         LoadPlayer();
         total += Milliseconds(std::chrono::steady_clock::now() - start);
     }
-    if (RecordNumber != Players) state.SkipWithError("the last player was not found");
+    if (Game.RecordNumber != Players) state.SkipWithError("the last player was not found");
     state.counters["ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
     state.counters["target_ms"] = 50;
 }

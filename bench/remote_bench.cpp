@@ -85,7 +85,7 @@ void BM_KeystrokeToEcho(benchmark::State& state) {
     std::thread door([&] {
         while (!stop) {
             Session.OutputText.clear();
-            InputField(5, 10, 15, 0, 60, InputKind::Any, 1);
+            InputField(5, 10, 15, 0, 60, InputKind::Any, KeyEcho::Positioned);
         }
     });
     std::vector<double> latencies;

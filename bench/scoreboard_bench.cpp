@@ -46,8 +46,8 @@ public:
         dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(c));
 
         ResetSession();
-        ResetRecords();
-        Champion = c;
+        ResetGame();
+        Game.Champion = c;
         auto& host = platform::Host();
         host.console = platform::Console();
         host.console.SetWindow(1, 23);
@@ -68,7 +68,7 @@ public:
         auto& host = platform::Host();
         host.clock = nullptr;
         host.keyboard = nullptr;
-        ResetRecords();
+        ResetGame();
     }
 
     GameDirectory dir;

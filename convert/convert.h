@@ -1,3 +1,7 @@
+// convert/: the champion-file converter; it sees only the champion
+// record's layout (game/champion_record.h) and is driven by
+// programs/sk40to41.cpp.
+//
 // sk40to41: turns a release-4.0 champion file (88-byte record) into the
 // current 90-byte layout, keeping the old file as SKARNVLD.OLD.
 #pragma once

@@ -11,7 +11,7 @@ int DatePart(size_t at, size_t length) { return NumericValue(DateText().substr(a
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int16_t DaysInMonthOf(int month, int year) {
+int DaysInMonthOf(int month, int year) {
     switch (month) {
         case 4: case 6: case 9: case 11: return 30;
         case 2: return IsLeapYear(year) ? 29 : 28;
@@ -19,13 +19,13 @@ int16_t DaysInMonthOf(int month, int year) {
     }
 }
 
-int16_t DaysInMonth() {
+int DaysInMonth() {
     std::string date = DateText();
     return DaysInMonthOf(NumericValue(date.substr(0, 2)), NumericValue(date.substr(6, 4)));
 }
 
-std::string OrdinalText(int16_t& day) {
-    if (day == 0) day = static_cast<int16_t>(DatePart(3, 2));
+std::string OrdinalText(int& day) {
+    if (day == 0) day = DatePart(3, 2);
     if (day < 1 || day > 31) return "";
     const char* suffix = "th";
     if (day == 1 || day == 21 || day == 31) suffix = "st";
@@ -34,10 +34,10 @@ std::string OrdinalText(int16_t& day) {
     return std::to_string(day) + suffix;
 }
 
-std::string MonthName(int16_t& month) {
+std::string MonthName(int& month) {
     static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
-    if (month == 0) month = static_cast<int16_t>(DatePart(0, 2));
+    if (month == 0) month = DatePart(0, 2);
     if (month < 1 || month > 12) return "";
     return names[month - 1];
 }

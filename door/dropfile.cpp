@@ -31,6 +31,8 @@ constexpr int InputPastEnd = 62;
 // "Type mismatch": a DOOR32.SYS comm type that is none of 0, 1 and 2.
 constexpr int TypeMismatch = 13;
 constexpr size_t Door32TimeLine = 9;
+// "Path/File access error": a drop file that is no regular file.
+constexpr int AccessError = 75;
 
 class DropLines {
 public:
@@ -48,10 +50,12 @@ private:
     std::vector<std::string> lines_;
 };
 
-int16_t Minutes(int32_t value) {
+// The minutes a drop file gives, held to what a 16-bit count holds, as the
+// boards write them.
+int Minutes(int32_t value) {
     if (value > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     if (value < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(value);
+    return value;
 }
 
 // The name, or with ALIAS the alias line when it holds more than blanks.
@@ -106,7 +110,7 @@ struct Caller {
 };
 
 void Allow(int32_t minutes) {
-    int16_t m = Minutes(minutes);
+    int m = Minutes(minutes);
     SetTimeLimit(m);
 }
 
@@ -214,7 +218,9 @@ void ReadDropFile() {
             if (platform::FileExists(lower)) Session.DropFilePath = lower;
         }
     }
-    if (!platform::FileExists(Session.DropFilePath)) {
+    // Something else under the name (a directory, a FIFO, a link loop) is
+    // an unreadable drop file, whose report says what stands there.
+    if (!platform::FileExists(Session.DropFilePath) && !platform::NameTaken(Session.DropFilePath)) {
         Session.ErrorStage = 3;
         RaiseError(53);
     }
@@ -222,8 +228,13 @@ void ReadDropFile() {
     // opened is an unreadable drop file, not a missing one.
     Session.ErrorStage = 4;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    DropLines lines(Trapped([&] { return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines); }));
-    Session.ShareRetries = 0;
+    DropLines lines(TrappedUse([&] {
+        try {
+            return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines);
+        } catch (const platform::UnfitFile& unfit) {
+            throw platform::DosError{AccessError, unfit.what()};
+        }
+    }));
 
     DropFormat format = DropFileFormat(Session.DropFileName);
     if (format == DropFormat::Unknown) {
@@ -231,6 +242,12 @@ void ReadDropFile() {
         RaiseError(255);
     }
     Caller caller = TakeCaller(format, lines);
+    // A drop file without a name is as unreadable as one cut short: a
+    // session under no name would share one record with every other.
+    if (TrimBlanks(caller.name).empty()) {
+        Session.ErrorStage = 4;
+        RaiseError(InputPastEnd, Session.DropFilePath + ": holds no caller's name");
+    }
     Session.CallerName = UpperCase(TrimBlanks(caller.name));
     Session.DisplayMode = caller.colour ? 1 : 0;
     if (caller.local) {

@@ -5,9 +5,12 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startfailure.h"
+#include "door/sysopnote.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/serial.h"
 #include "platform/trace.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -18,6 +21,9 @@ bool showingStageMessage = false;
 
 // A line that says more than the error number can, shown under the report.
 std::string faultDetail;
+
+// The failed file and why, for the sysop only.
+std::string fileCause;
 
 int StageMessage(int stage) {
     switch (stage) {
@@ -96,11 +102,15 @@ void ShareRetryPause() {
 
 void UseShareWaits() { platform::SetLockWait(Session.MultiNode ? ShareRetrySeconds : 0); }
 
-void ErrorTrap(int number) {
+void ErrorTrap(int number, const std::string& cause) {
+    fileCause = cause;
     if (number == 70 && Session.MultiNode) {
         ShareRetryPause();
         ++Session.ShareRetries;
-        if (Session.ShareRetries <= 25) return;
+        if (Session.ShareRetries <= 25) {
+            fileCause.clear();
+            return;
+        }
         FatalReport(number);
     }
     // A failure while the report itself runs (the error log cannot be written
@@ -114,15 +124,15 @@ void ErrorTrap(int number) {
     Session.EndAfterMessage = true;
     int message = StageMessage(Session.ErrorStage);
     if (message == 0) FatalReport(number);
-    if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number));
+    if (!HelpAsked()) NoteStartFailure(StageFailure(Session.ErrorStage, number), fileCause);
     showingStageMessage = true;
-    ShowMessage(static_cast<int16_t>(message), false);
+    ShowMessage(message, false);
     // ShowMessage ends the program once EndAfterMessage is set.
     DoorShutdown();
 }
 
-void RaiseError(int number) {
-    ErrorTrap(number);
+void RaiseError(int number, const std::string& cause) {
+    ErrorTrap(number, cause);
     FatalReport(number);
 }
 
@@ -159,31 +169,45 @@ void FatalReport(int number) {
         platform::Trace("fatal error " + std::to_string(number) + (faultDetail.empty() ? "" : ": " + faultDetail));
     if (Session.SessionPhase == Phase::StartUp)
         NoteStartFailure(ErrorText(number) + " (error " + std::to_string(number) + ")" +
-                         (faultDetail.empty() ? "" : ": " + faultDetail));
+                             (faultDetail.empty() ? "" : ": " + faultDetail),
+                         fileCause);
     for (int i = 0; i < 23; ++i) {
         Session.OutputText.clear();
-        DoorPrint(0, 0, 0, 0, 1);
+        DoorPrint(0, 0, 0, 0, PrintMode::Line);
     }
     Session.OutputText = ErrorText(number);
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
-    DoorPrint(0, 0, 15, 0, 1);
+    DoorPrint(0, 0, 15, 0, PrintMode::Line);
     if (faultDetail.empty() && !RuntimeErrorName(number).empty())
         faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
         Session.OutputText = faultDetail;
-        DoorPrint(0, 0, 7, 0, 1);
+        DoorPrint(0, 0, 7, 0, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
+    std::vector<std::string> lines = {line};
+    if (!fileCause.empty()) lines.push_back(fileCause);
+    // The board's log hears of it too: when the disk is full or the error log
+    // is refused, it is the only one that can.
+    if (Session.SessionPhase != Phase::StartUp)
+        for (const std::string& text : lines) platform::TellBoard(text);
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    Trapped([&] { platform::AppendTextLines(Session.BaseName + ".ERR", {line}, share); });
+    Trapped([&] {
+        try {
+            platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
+        } catch (const platform::DosError& error) {
+            if (error.number == 70) throw;  // another node's moment: the trap waits it out
+            platform::TellBoard(error.cause);
+        }
+    });
     DoorShutdown();
 }
 
 void ForceBack() {
     Session.OutputText = "* ";
-    DoorPrint(12, 24, 14, 0, 0);
+    DoorPrint(12, 24, 14, 0, PrintMode::Text);
     Session.OutputText = "Sysop Forcing You Back To BBS";
     DoorPrintHere(15, -1);
     Session.OutputText = " *";
@@ -196,17 +220,21 @@ void ForceBack() {
 void WriteLog(Exit::Reason reason) {
     if (platform::Tracing()) platform::Trace("the session ends: " + ExitReasonText(reason));
     if (Upper(Session.LogSetting) != "LOG") return;
-    std::vector<std::string> lines = {std::string(58, '='), Session.SignOnLine,
+    // The sign-on line holds the caller's name and the board's speed text as
+    // the drop file gave them: a CR there would forge a line of the log.
+    std::vector<std::string> lines = {std::string(58, '='), platform::VisibleText(Session.SignOnLine),
                                       "OUT: " + ClockText(false) + " " + ExitReasonText(reason)};
     // Other nodes must not write while this one appends (for the moment of
     // its one write: the file is opened for appending).
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); });
-    Session.ShareRetries = 0;
+    TrappedUse([&] { UnlessRefused([&] { platform::AppendTextLines(Session.BaseName + ".LOG", lines, share); }); });
 }
+
+void NoteRefusedFile(const std::string& cause) { NoteForSysop("FILE LEFT ALONE", cause); }
 
 void ResetErrorTrap() {
     platform::SetLockWait(0);
     showingStageMessage = false;
     faultDetail.clear();
+    fileCause.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "door/session.h"
 #include "platform/files.h"
@@ -25,8 +26,10 @@ void ShareRetryPause();
 
 // Runs for every run-time error.  Returns only when the failed operation is
 // to be tried again (a share violation in multi-node operation); otherwise it
-// ends the program.
-void ErrorTrap(int number);
+// ends the program.  The cause ("SKARNVLD.LOG: No space left on device")
+// goes to the error log and standard error under the report, never to the
+// caller.
+void ErrorTrap(int number, const std::string& cause = "");
 
 // Runs f, and when it fails with a run-time error hands the error to the
 // trap and runs f again for as long as the trap returns.
@@ -36,25 +39,58 @@ decltype(auto) Trapped(F&& f) {
         try {
             return f();
         } catch (const platform::DosError& error) {
-            ErrorTrap(error.number);
+            ErrorTrap(error.number, error.cause);
         }
+    }
+}
+
+// Trapped, for one whole use of a file (closed again when f returns): the
+// share retries it counted are forgotten after it, so the next file starts
+// with all of its own.
+template <class F>
+decltype(auto) TrappedUse(F&& f) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+        Trapped(f);
+        Session.ShareRetries = 0;
+    } else {
+        auto result = Trapped(f);
+        Session.ShareRetries = 0;
+        return result;
     }
 }
 
 // Raises a run-time error through the trap; when the trap returns (it only
 // does for share violations) the error is fatal all the same, as there is
 // nothing to repeat.
-[[noreturn]] void RaiseError(int number);
+[[noreturn]] void RaiseError(int number, const std::string& cause = "");
 
 [[noreturn]] void FatalReport(int number);
 [[noreturn]] void ForceBack();
 
-// A text library that lacks a message or is damaged: says which on the
-// console and ends the program through the fatal-error report.
+// A failure the door cannot go on from that is no file operation's
+// run-time error: a text library that is missing, lacks a message or is
+// damaged; a line or port that cannot be opened; a command line it cannot
+// follow; an internal fault.  Says what on the console and ends the program
+// through the fatal-error report with that number.
 [[noreturn]] void LibraryFailure(const std::string& what, int number);
 
 // The fatal error text for a run-time error number.
 std::string ErrorText(int number);
+
+// Notes a file refused for a link at its name, in the error log and on
+// standard error.
+void NoteRefusedFile(const std::string& cause);
+
+// Runs a write that a planted link may refuse (platform::RefusedLink): the
+// link is noted for the sysop and the session goes on without that file.
+template <class F>
+void UnlessRefused(F&& write) {
+    try {
+        write();
+    } catch (const platform::RefusedLink& refused) {
+        NoteRefusedFile(refused.cause);
+    }
+}
 
 void WriteLog(Exit::Reason reason);
 // The log's text for an exit reason ("" for none).

@@ -13,6 +13,7 @@
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int32_t FloorDiv(int32_t a, int32_t b) { return static_cast<int32_t>(std::floor(
 template <class Draw>
 void OnStatusLine(Draw draw) {
     auto& con = Con();
-    int16_t fg = Session.CurrentForeground, bg = Session.CurrentBackground;
+    int fg = Session.CurrentForeground, bg = Session.CurrentBackground;
     int row = con.CursorRow(), col = con.CursorCol();
     bool visible = con.CursorVisible();
     con.SetWindow(1, 25);
@@ -46,7 +47,7 @@ void OnStatusLine(Draw draw) {
     Session.CurrentForeground = fg;
     Session.CurrentBackground = bg;
     Session.OutputText.clear();
-    DoorPrint(static_cast<int16_t>(row), static_cast<int16_t>(col), fg, bg, 0);
+    DoorPrint(row, col, fg, bg, PrintMode::Text);
     // DoorPrint hides the cursor it places; a line being typed keeps its own.
     con.ShowCursor(visible);
 }
@@ -60,14 +61,14 @@ std::string MinutesField(int minutes) {
 
 }  // namespace
 
-void CheckTime(int16_t force, int16_t quiet) {
+void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     int32_t now = TimeOfDaySeconds();
     // Midnight has passed.  A multi-node session is cut to end before it, so
     // for one that is still here (it sat at a start-up question past
     // midnight) the time is over, not a whole day left.
     if (now < Session.StartTime) now += 86400;
     Session.SecondsAllowed = Session.EndTime - now;
-    Session.MinutesLeft = static_cast<int16_t>(FloorDiv(Session.SecondsAllowed, 60));
+    Session.MinutesLeft = FloorDiv(Session.SecondsAllowed, 60);
     // Time used up ends the game proper at once, even when the minutes shown
     // have not changed since the start-up ran out of time.
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
@@ -75,7 +76,7 @@ void CheckTime(int16_t force, int16_t quiet) {
         ShowMessage(23, true);
         CloseSession();
     }
-    if (force == 0 && Session.MinutesLeft == Session.ShownMinutes) return;
+    if (redraw == TimeRedraw::WhenChanged && Session.MinutesLeft == Session.ShownMinutes) return;
     Session.ShownMinutes = Session.MinutesLeft;
     // During the start-up the door goes on; the first check of the game ends it.
     if (Session.SecondsAllowed <= 0) Session.ExitReason = Exit::TimeLimit;
@@ -87,12 +88,13 @@ void CheckTime(int16_t force, int16_t quiet) {
             if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
                 Session.OutputText = std::to_string(used) + " ";
-                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground, 0);
+                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
+                          PrintMode::Text);
                 Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
                 DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
-                          0);
+                          PrintMode::Text);
             }
-            if (Session.MinutesLeft < 4 && quiet != -1) Session.WarningDue = true;
+            if (Session.MinutesLeft < 4 && warning == TimeWarning::WhenLow) Session.WarningDue = true;
         }
     });
 }
@@ -119,7 +121,7 @@ void TimeUp() {
         Session.EndTime += 60;
         Session.LastKeyTime = TimeOfDaySeconds();
     }
-    CheckTime(-1, -1);
+    CheckTime(TimeRedraw::Always, TimeWarning::Held);
 }
 
 void TimeDown() {
@@ -129,7 +131,7 @@ void TimeDown() {
         Session.EndTime -= 60;
         Session.LastKeyTime = TimeOfDaySeconds();
     }
-    CheckTime(-1, 0);
+    CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
 }
 
 void DrawStatusLine() {
@@ -139,12 +141,12 @@ void DrawStatusLine() {
     con.SetWindow(24, 25);
     con.SetAttr(StatusAttr);
     con.ClearWindow();
-    Session.MinutesLeft = static_cast<int16_t>(Session.SecondsAllowed / 60);
+    Session.MinutesLeft = Session.SecondsAllowed / 60;
     // The cleared line shows no minutes: the next check draws them whatever
     // they are (an allowance of 0 minutes gives -1, the old start value).
     Session.ShownMinutes = std::numeric_limits<int16_t>::min();
-    std::string baud = "Baud: " + Session.ConnectText;
-    if (Session.UseFossil != 0) baud += " F";
+    std::string baud = "Baud: " + platform::VisibleText(Session.ConnectText);
+    if (Session.Fossil != FossilLine::NotAsked) baud += " F";
     if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
     StatusText(24, 2, baud);
     std::string title = Session.GameTitle + " " + Session.VersionText;
@@ -156,7 +158,7 @@ void DrawStatusLine() {
     const int lastRoom = 64 - 1 - static_cast<int>(title.size());
     StatusText(24, std::max(centred, std::min(afterBaud, lastRoom)), title);
     StatusText(24, 72, "Time:");
-    std::string name = Session.CallerName.substr(0, 19) + " ";
+    std::string name = platform::VisibleText(Session.CallerName.substr(0, 19)) + " ";
     if (name.size() < 19) name.append(19 - name.size(), '*');
     StatusText(25, 2, "User: [" + name + "]");
     StatusText(25, 31, "[F1]=TimeUp");
@@ -244,14 +246,14 @@ void SysopChat() {
     ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
     ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
     Session.OutputText.clear();
-    DoorPrint(12, 20, 11, 0, 0);
+    DoorPrint(12, 20, 11, 0, PrintMode::Text);
     con.SetForeground(11);
     con.SetBackground(0);
     con.Locate(7, 20);
     con.ShowCursor(true);
     platform::WaitResult quiet;  // the last idle wait saw no key
     for (;;) {
-        CheckTime(0, 0);
+        CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         CheckCarrier();
         std::string sysopKey = quiet.keyboardQuiet ? "" : ReadConsoleKey();
         std::string callerKey = !Session.LocalMode ? ReadKey() : "";
@@ -282,8 +284,8 @@ void SysopChat() {
         for (int col = 17; col <= 64; ++col, ++at) {
             const platform::Cell& cell = saved[at];
             Session.OutputText = std::string(1, static_cast<char>(cell.ch));
-            int16_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            if (col == 17) DoorPrint(static_cast<int16_t>(row), 17, fg, bg, 0);
+            int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+            if (col == 17) DoorPrint(row, 17, fg, bg, PrintMode::Text);
             else DoorPrintHere(fg, bg);
         }
     }

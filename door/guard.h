@@ -4,7 +4,17 @@
 
 #include <cstdint>
 
-void CheckTime(int16_t force, int16_t quiet);
+// Whether CheckTime draws the minutes left when they have not changed since
+// it last drew them (after the sysop has moved the caller's time, they have).
+enum class TimeRedraw { WhenChanged, Always };
+// Whether a check at the card table with under four minutes left raises the
+// time warning, or holds it back (the sysop's own F-key change of the time).
+enum class TimeWarning { WhenLow, Held };
+
+// Works the time left out again; in the game proper, time used up ends the
+// session here (message 23, then the closing).  Then draws the minutes left
+// on the status line and, at the card table, the game's own time figures.
+void CheckTime(TimeRedraw redraw, TimeWarning warning);
 // Whole seconds from `now` (the time of day rounded, as CheckTime reads it)
 // until CheckTime would next find something new: the minutes left drop, or
 // the time runs out.  At least 1.

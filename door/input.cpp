@@ -36,7 +36,7 @@ std::string ExtendedKey(char scan) {
         case ';': TimeUp(); return "";
         case '<': TimeDown(); return "";
         case 'A':
-            Session.ChatEnded = true;
+            Session.InChat = true;
             SysopChat();
             return "";
         case 'D':
@@ -72,9 +72,9 @@ constexpr int kMostConsoleKeys = 256;
 
 void TimeOut() {
     Session.OutputText.clear();
-    DoorPrint(1, 1, 16, 0, -1);
+    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
     Session.OutputText = "No input in ";
-    DoorPrint(1, 1, 15, -1, 0);
+    DoorPrint(1, 1, 15, -1, PrintMode::Text);
     Session.OutputText = "5";
     DoorPrintHere(4, -1);
     Session.OutputText = " minutes! ";
@@ -141,10 +141,9 @@ void FlushKeys() {
     Session.LastKey.clear();
 }
 
-void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, 0); }
+void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
 
-void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLength, InputKind kind,
-                int16_t positionEcho) {
+void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;
@@ -154,17 +153,17 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         buffer = Session.OutputText;
         if (static_cast<int>(Session.OutputText.size()) < maxLength)
             Session.OutputText.append(static_cast<size_t>(maxLength) - Session.OutputText.size(), ' ');
-        DoorPrint(row, col, -1, -1, 0);
+        DoorPrint(row, col, -1, -1, PrintMode::Text);
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
-        DoorPrint(row, static_cast<int16_t>(cursor), fg, bg, 0);
+        DoorPrint(row, cursor, fg, bg, PrintMode::Text);
     } else if (!Session.OutputText.empty()) {
         DoorPrintHere(-1, -1);
     } else if (maxLength > 1) {
         Session.OutputText.assign(static_cast<size_t>(maxLength), ' ');
-        DoorPrint(row, col, fg, bg, 0);
-        DoorPrint(row, col, fg, bg, 0);
+        DoorPrint(row, col, fg, bg, PrintMode::Text);
+        DoorPrint(row, col, fg, bg, PrintMode::Text);
         console.Locate(row, col);
         console.ShowCursor(true);
     }
@@ -184,17 +183,17 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
             if (idle >= InactivitySeconds) TimeOut();
         }
         CheckCarrier();
-        CheckTime(0, 0);
+        CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         if (Session.WarningDue) {
-            int16_t fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
+            int fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
             DrawTimeWarning();
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
             DoorPrintHere(fgSaved, bgSaved);
             quiet = {};  // the warning's pause has read the keyboard since
         }
-        if (Session.ChatEnded) {
-            Session.ChatEnded = false;
+        if (Session.InChat) {
+            Session.InChat = false;
             Session.LastKey = "END_CHAT";
             return;
         }
@@ -239,7 +238,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         }
         if (pending) {
             Session.OutputText.assign(buffer.size(), ' ');
-            DoorPrint(row, col, fg, bg, 0);
+            DoorPrint(row, col, fg, bg, PrintMode::Text);
             cursor = col;
             buffer.clear();
             pending = false;
@@ -251,7 +250,7 @@ void InputField(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t maxLen
         console.Write(key);
         if (!Session.LocalMode) {
             CheckCarrier();
-            SendToCaller(positionEcho == 1 ? CursorSequence(row, cursor) + key : key);
+            SendToCaller(echo == KeyEcho::Positioned ? CursorSequence(row, cursor) + key : key);
         }
         ++cursor;
     }

@@ -62,12 +62,13 @@ std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
 
 void OpenFossil() {
     auto& host = platform::Host();
-    int16_t result = Session.UseFossil;
+    int16_t result = -1;  // the driver's answer: its signature, or an error number
     if (host.line) result = platform::FossilSignature;
     else if (auto line = StandardStreams(result)) Opened(std::move(line));
     if (platform::Tracing()) platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
-    Session.UseFossil = result;
-    if (result == platform::FossilSignature) {
+    const bool open = result == platform::FossilSignature;
+    Session.Fossil = open ? FossilLine::Open : FossilLine::Failed;
+    if (open) {
         ConsoleLine("Using Dectected Fossil...");
         Pause(1, true);
         return;
@@ -178,12 +179,12 @@ void OpenLine() {
     const bool connect = Launch.port != 0 || !Launch.portPath.empty();
     platform::Trace(connect           ? "line kind: a connection to the board's bridge, for --port was given"
                     : DropLine.door32 ? "line kind: the one DOOR32.SYS names, for the drop file is DOOR32.SYS"
-                    : Session.UseFossil
+                    : Session.Fossil != FossilLine::NotAsked
                         ? "line kind: standard input and output, for the FOSSIL word was given"
                         : "line kind: a serial port, for neither FOSSIL, --port nor DOOR32.SYS was given");
     if (connect) OpenConnection();
     else if (DropLine.door32) OpenDroppedLine();
-    else if (Session.UseFossil) OpenFossil();
+    else if (Session.Fossil != FossilLine::NotAsked) OpenFossil();
     else OpenSerialPort();
     Session.PortOpen = true;
 }

@@ -3,8 +3,11 @@
 // shutdown.
 #pragma once
 
-// Opens the caller's line from PortText and IrqText: with the FOSSIL word the
-// board's standard input and output, else the serial device of ports 1-4.
+// Opens the caller's line, the first of: --port's loopback connection to
+// the board; the line DOOR32.SYS names (a telnet socket or serial device
+// left open, else standard input and output); with the FOSSIL word the
+// board's standard input and output; else the serial device of PortText
+// (port 1-4 or its standard base address; the interrupt needs no setting).
 // A line the host has already put in place (the tests' fake line) is taken
 // as the open port.  A line that cannot be opened ends the program through
 // the fatal-error report.

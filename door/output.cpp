@@ -2,6 +2,7 @@
 
 #include "door/line.h"
 #include "door/session.h"
+#include "platform/ansi.h"
 #include "platform/host.h"
 
 namespace {
@@ -12,24 +13,24 @@ platform::Console& Con() { return platform::Host().console; }
 
 bool Remote() { return !Session.LocalMode; }
 
+// The ANSI colour digit of a PC colour 0-7.
+char AnsiDigit(int pc) { return static_cast<char>('0' + platform::kSwapRedBlue[static_cast<size_t>(pc)]); }
+
 }  // namespace
 
 std::string ForegroundSequence(int fg) {
-    if (fg == 16) return "\x1b[2J";
+    if (fg == ClearWindow) return "\x1b[2J";
     if (fg < 0 || fg > 15) return "";
-    // PC colour numbers have red and blue swapped against ANSI's.
-    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
     std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
-    s += ansiDigit[fg & 7];
+    s += AnsiDigit(fg & 7);
     s += 'm';
     return s;
 }
 
 std::string BackgroundSequence(int bg) {
     if (bg < 0 || bg > 7) return "";
-    static const char ansiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
     std::string s = "\x1b[4";
-    s += ansiDigit[bg];
+    s += AnsiDigit(bg);
     s += 'm';
     return s;
 }
@@ -64,7 +65,7 @@ void PresentScreens() {
     platform::Present();
 }
 
-void SetColor(int16_t fg, int16_t bg) {
+void SetColor(int fg, int bg) {
     if (Session.DisplayMode == 2) {
         if (fg == 0) fg = bg == 7 ? 0 : 7;
         else if (fg >= 1 && fg <= 7) fg = 7;
@@ -78,8 +79,8 @@ void SetColor(int16_t fg, int16_t bg) {
             con.SetForeground(fg);
             Session.CurrentForeground = fg;
             fgSeq = ForegroundSequence(fg);
-        } else if (fg == 16) {
-            fgSeq = ForegroundSequence(16);
+        } else if (fg == ClearWindow) {
+            fgSeq = ForegroundSequence(ClearWindow);
         }
         // The intensity-0 sequence resets the terminal's background, and a
         // clear should fill with the current one: send it again.
@@ -104,7 +105,7 @@ void SetColor(int16_t fg, int16_t bg) {
         if (bg >= 0) con.SetBackground(bg <= 6 ? 0 : 7);
     }
     std::string bytes;
-    if (fg == 16) {
+    if (fg == ClearWindow) {
         bytes = bgSeq + fgSeq;
         con.ClearWindow();
     } else {
@@ -116,7 +117,7 @@ void SetColor(int16_t fg, int16_t bg) {
     }
 }
 
-void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode) {
+void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
     SetColor(fg, bg);
     CheckCarrier();
     if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
@@ -135,23 +136,23 @@ void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode) {
     } else {
         bytes += text;
     }
-    if (mode > 0) bytes += "\r\n";
-    if (mode != 3) {
+    if (mode != PrintMode::Text) bytes += "\r\n";
+    if (mode != PrintMode::CallerLine) {
         auto& con = Con();
         if (row > 0) {
             con.Locate(row, col);
             con.ShowCursor(false);
         }
         con.Write(text);
-        if (mode == 1) con.NewLine();
+        if (mode == PrintMode::Line) con.NewLine();
     }
     if (Remote()) SendToCaller(bytes);
     text.clear();
 }
 
-void DoorPrintHere(int16_t fg, int16_t bg) { DoorPrint(-1, -1, fg, bg, 0); }
+void DoorPrintHere(int fg, int bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
 
-void ClearLines(int16_t fromRow, int16_t col, int16_t toRow) {
+void ClearLines(int fromRow, int col, int toRow) {
     auto& con = Con();
     for (int row = fromRow; row <= toRow; ++row) {
         if (Remote()) {
@@ -179,10 +180,12 @@ std::string FormatThousands(std::string_view text) {
     return out;
 }
 
+std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
+
 void ResetOutput() { callerBuffer.clear(); }
 
-void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text) {
+void PrintText(int row, int col, int fg, int bg, const std::string& text) {
     Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, 0);
+    if (row > 0) DoorPrint(row, col, fg, bg, PrintMode::Text);
     else DoorPrintHere(fg, bg);
 }

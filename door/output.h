@@ -7,11 +7,36 @@
 #include <string>
 #include <string_view>
 
-void DoorPrint(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode);
-void DoorPrintHere(int16_t fg, int16_t bg);
-void SetColor(int16_t fg, int16_t bg);
-void ClearLines(int16_t fromRow, int16_t col, int16_t toRow);
+// Colours are the PC's: foreground 0-15, background 0-7.  Two more codes:
+// a colour of -1 leaves that colour as it is, and the foreground ClearWindow
+// clears the text window (rows 1-23; the sysop's status rows stay) and the
+// caller's screen, in the current background.
+constexpr int ClearWindow = 16;
+
+// How DoorPrint ends what it writes.
+enum class PrintMode {
+    Text = 0,        // the cursor stays after the text
+    Line = 1,        // then a new line, on both screens
+    CallerLine = 3,  // to the caller alone, then a new line; the console is left as it is
+};
+
+// Writes Session.OutputText on both screens and empties it: at row, col
+// (counted from 1; row 0 or less: at the cursor), in fg and bg (as for
+// SetColor, before the text).  Text of the form ESC "J" n moves the cursor
+// n cells right, blanking them on the console; a lone bell is not sent to a
+// caller.  Every write first checks the carrier: on a line that has dropped
+// it the session ends here (the caller's bytes have nowhere to go), which is
+// why no caller of DoorPrint needs to look after it.
+void DoorPrint(int row, int col, int fg, int bg, PrintMode mode);
+// DoorPrint at the cursor, the cursor left after the text.
+void DoorPrintHere(int fg, int bg);
+// Sets the colours on both screens; on a console without colour and in the
+// plain display mode they are brought down to what those can show.
+void SetColor(int fg, int bg);
+void ClearLines(int fromRow, int col, int toRow);
 std::string FormatThousands(std::string_view text);
+// count copies of the character code: the rules and frames of the screens.
+std::string Repeat(int code, int count);
 
 // Queues bytes for the caller (nothing in a local session).
 void SendToCaller(std::string_view bytes);
@@ -33,4 +58,4 @@ void ResetOutput();
 
 // Writes text at (row, col), or at the cursor when row is 0 or less, in the
 // colours given: the usual OutputText and DoorPrint pair in one call.
-void PrintText(int16_t row, int16_t col, int16_t fg, int16_t bg, const std::string& text);
+void PrintText(int row, int col, int fg, int bg, const std::string& text);

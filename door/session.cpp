@@ -63,7 +63,7 @@ std::string ClockText(bool withSeconds) {
     return text;
 }
 
-void SetTimeLimit(int16_t& minutes) {
+void SetTimeLimit(int& minutes) {
     Session.ErrorStage = 8;
     if (minutes > 99) minutes = 99;
     Session.SecondsAllowed = minutes * 60 - 5;
@@ -113,7 +113,7 @@ void DoorShutdown() {
     throw ProgramEnd{};
 }
 
-void ScrollWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, int16_t attribute) {
+void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute) {
     platform::Host().console.ScrollRect(top, left, bottom, right, lines, static_cast<uint8_t>(attribute));
 }
 

@@ -1,3 +1,15 @@
+// door/: the door framework, what any door game stands on.  It holds the
+// one session record (Session, below) and what works on it: the start-up
+// (command words, options, configuration, drop files, the caller's line),
+// the output to both screens (DoorPrint), the one input loop (InputField),
+// the session guard (time, status line, sysop keys and chat), the text
+// library, the error trap and the log.  Rows and columns count from 1;
+// colours are the PC's (door/output.h); times of day are seconds since
+// midnight, from the host clock.  A session ends by DoorShutdown throwing
+// ProgramEnd, from wherever it is decided (a dropped carrier inside any
+// print, time up inside the input loop).  Siblings: platform/ below it; the
+// game above reaches in only through door/hooks.h.
+//
 // The one program-wide session record and the small services every part of
 // the door uses: the time allowance, pauses, shutdown, and the two console
 // utilities (window scroll and the split opening).
@@ -29,11 +41,16 @@ namespace Phase {
 enum Value : int16_t { None = 0, StartUp = 1, Game = 2 };
 }  // namespace Phase
 
+// The caller's line through a FOSSIL driver: asked for by the word FOSSIL,
+// then open (the board's standard streams) or failed (which ends the
+// program).
+enum class FossilLine { NotAsked, Asked, Open, Failed };
+
 struct DoorSession {
     // Identity, filled in by the game before start-up.
     std::string GameTitle, BaseName, VersionText, VersionCode, NoticeText, ShortId;
-    int16_t TimeOnRow = 0, TimeOnColumn = 0, TimeLeftRow = 0, TimeLeftColumn = 0;
-    int16_t TimeForeground = 15, TimeBackground = 0;
+    int TimeOnRow = 0, TimeOnColumn = 0, TimeLeftRow = 0, TimeLeftColumn = 0;
+    int TimeForeground = 15, TimeBackground = 0;
 
     // Start-up.
     Phase::Value SessionPhase = Phase::None;
@@ -51,37 +68,39 @@ struct DoorSession {
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
-    int16_t DisplayMode = 0;  // 1 Colour, 2 Mono
+    int DisplayMode = 0;  // 1 Colour, 2 Mono
     bool RipMode = false;
-    int16_t UseFossil = 0;
+    FossilLine Fossil = FossilLine::NotAsked;
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
-    int16_t ConsoleType = 1;  // 1 colour, 2 monochrome
+    int ConsoleType = 1;  // 1 colour, 2 monochrome
     bool MultitaskerPresent = false;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;
     std::string SignOnLine;
     std::string LocalErase, RemoteErase;
-    int16_t ErrorStage = 0;
+    int ErrorStage = 0;
     Exit::Reason ExitReason = Exit::None;
-    int16_t ShareRetries = 0;
+    int ShareRetries = 0;
     bool ErrorReported = false;
 
     // Terminal output.
     std::string OutputText;
-    int16_t CurrentForeground = 7, CurrentBackground = 0;
+    int CurrentForeground = 7, CurrentBackground = 0;
 
     // Key input.
     std::string LastKey;
     int32_t LastKeyTime = 0;
-    bool ChatEnded = false;
+    // From the sysop's start of a chat until the input loop has handed the
+    // game its end ("END_CHAT"): true while the chat runs.
+    bool InChat = false;
 
     // Session guard.
     bool WarningDue = false;
     bool KeyboardMarker = false;
-    int16_t MinutesLeft = 0, ShownMinutes = -1;
+    int MinutesLeft = 0, ShownMinutes = -1;
     bool TableShown = false;
 
     // Text library.
@@ -104,10 +123,10 @@ void ReadSetup();
 // The command tail asks for the help screen: "?" alone after leading
 // blanks (a blank after it makes it no request).
 bool HelpRequested(const std::string& commandTail);
-void SetTimeLimit(int16_t& minutes);
+void SetTimeLimit(int& minutes);
 void Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
-void ScrollWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, int16_t attribute);
+void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute);
 void SplitOpen();
 
 struct ScreenCell {

@@ -4,8 +4,8 @@
 #include "platform/serial.h"
 #include "platform/trace.h"
 
-void NoteStartFailure(const std::string& reason) {
-    const std::string line = WriteErrorLogNote("START-UP FAILURE", reason);
+void NoteStartFailure(const std::string& reason, const std::string& cause) {
     if (platform::Tracing()) platform::Trace("start-up failure: " + reason);
-    platform::SayOnStandardError(line);
+    for (const std::string& line : WriteErrorLogNote("START-UP FAILURE", reason, cause))
+        platform::SayOnStandardError(line);
 }

@@ -8,5 +8,6 @@
 #include <string>
 
 // Notes why start-up failed: a dated line in BaseName.ERR and on standard
-// error.  Never fails itself.
-void NoteStartFailure(const std::string& reason);
+// error, with the failed file and its cause on a line of its own when there
+// is one.  Never fails itself.
+void NoteStartFailure(const std::string& reason, const std::string& cause = "");

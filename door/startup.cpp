@@ -1,8 +1,10 @@
 #include <string>
 
+#include "door/command_words.h"
 #include "door/config.h"
 #include "door/dropfile.h"
 #include "door/errortrap.h"
+#include "door/folders.h"
 #include "door/guard.h"
 #include "door/hooks.h"
 #include "door/input.h"
@@ -37,18 +39,14 @@ bool ConfigurationComplete() {
 
 }  // namespace
 
-bool HelpRequested(const std::string& commandTail) {
-    const size_t first = commandTail.find_first_not_of(' ');
-    return first != std::string::npos && commandTail.substr(first) == "?";
-}
+bool HelpRequested(const std::string& commandTail) { return FindCommandWords(commandTail).question; }
 
 void ReadSetup() {
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.
     if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, 5);
     Session.ConfigPath = Session.BaseName + ".CFG";
-    size_t first = Session.CommandTail.find_first_not_of(' ');
-    std::string tail = first == std::string::npos ? "" : UpperCase(Session.CommandTail.substr(first));
+    const CommandWords words = FindCommandWords(Session.CommandTail);
     if (!platform::FileExists(Session.ConfigPath)) {
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
@@ -56,7 +54,7 @@ void ReadSetup() {
     // The door's message for a configuration it cannot read tells the sysop
     // to run SETUP: so SETUP starts on a short one, loading what is there,
     // and on one whose "%" signs do not pair (nothing is expanded for it).
-    if (tail.find("SETUP") != std::string::npos) {
+    if (words.setup) {
         if (ConfigurationComplete()) ReadConfiguration();
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
@@ -64,30 +62,30 @@ void ReadSetup() {
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
 
-    if (tail.find("SETUP") != std::string::npos) {
+    if (words.setup) {
         Session.ErrorStage = 1;
         StartSetup(Session.CommandTail);  // ends the program
     }
-    if (tail.find("EDIT") != std::string::npos) {
+    if (words.edit) {
         Session.LocalMode = true;
         StartEditor();  // ends the program, in 7 on 0 on a cleared screen
     }
-    bool localWord = tail.find("LOCAL") != std::string::npos;
-    if (localWord) Session.LocalMode = true;
-    if (!localWord && HelpRequested(tail)) {
+    if (words.local) Session.LocalMode = true;
+    if (!words.local && words.question) {
         Session.ErrorStage = 1;
         RaiseError(255);
     }
-    if (tail.find("FOSSIL") != std::string::npos) Session.UseFossil = -1;
-    if (tail.find("SPLIT") != std::string::npos) Session.SplitEffect = true;
-    if (tail.find("ALIAS") != std::string::npos) Session.AliasWord = true;
+    if (words.fossil) Session.Fossil = FossilLine::Asked;
+    if (words.split) Session.SplitEffect = true;
+    if (words.alias) Session.AliasWord = true;
 
-    if (localWord) {
+    if (words.local) {
         Session.CallerName = Session.AliasWord ? "SYSOP" : UpperCase(Session.SysopName);
         Session.ConnectText = "Local";
         Session.StartTime = TimeOfDaySeconds();
-        int16_t minutes = 99;
+        int minutes = 99;
         SetTimeLimit(minutes);
+        LookAtFolders(false);
         ChooseNodeNumber(false);
         RequireLocalKeyboard();
         return;
@@ -97,6 +95,7 @@ void ReadSetup() {
         Session.DropFilePath = Launch.dropFile;
         Session.DropFileName = Launch.dropFile.substr(Launch.dropFile.find_last_of("/\\") + 1);
     }
+    LookAtFolders(true);
     ReadDropFile();  // also sets CallerName, upper-cased and trimmed
     ChooseNodeNumber(true);
     SettleLocalDoor32();
@@ -150,7 +149,7 @@ void DoorStartup() {
         }
     } else if (Session.MidnightMinutes == 0) {
         Session.OutputText = "* ";
-        DoorPrint(23, 26, 14, -1, 0);
+        DoorPrint(23, 26, 14, -1, PrintMode::Text);
         Session.OutputText = "Press ";
         DoorPrintHere(15, -1);
         Session.OutputText = "Any Key ";

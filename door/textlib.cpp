@@ -7,6 +7,7 @@
 #include "door/errortrap.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/message_walk.h"
 #include "door/output.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
@@ -30,10 +31,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-void FlushCollected() {
-    if (!Session.OutputText.empty()) DoorPrintHere(-1, -1);
-}
-
 }  // namespace
 
 std::string LibraryMessage(std::string_view library, int n) {
@@ -49,101 +46,67 @@ std::string LibraryMessage(std::string_view library, int n) {
     return std::string(library.substr(position - 1, length));
 }
 
-std::string FieldText(std::string_view field) {
-    std::string f(field);
-    std::string value;
-    bool adj = false;
-    if (f.find("GAMENAME") != std::string::npos) value = Session.GameTitle;
-    else if (f.find("VERSION") != std::string::npos) value = "Version " + Session.VersionText;
-    else if (f.find("COPYRIGHT") != std::string::npos) value = Session.NoticeText;
-    else if (f.find("BBSTYPE") != std::string::npos) value = Session.BbsType;
-    else if (f.find("COMMENT") != std::string::npos) value = Session.CommentLine;
-    else if (f.find("ADJ") != std::string::npos) {
-        value = std::to_string(Session.MidnightMinutes);
-        adj = true;
-    } else if (f.find("BBS") != std::string::npos) value = Session.BbsName;
-    else if (f.find("SYSOP") != std::string::npos) value = Session.SysopName;
-    else if (f.find("FN") != std::string::npos) value = Session.BaseName;
-    size_t width = adj ? value.size() : f.size();
-    std::string out(width, ' ');
-    size_t start = 0;  // 0-based
-    if (f.find('~') != std::string::npos) {
-        long column = (static_cast<long>(width) - static_cast<long>(value.size()) + 1) / 2;
-        start = column > 1 ? static_cast<size_t>(column - 1) : 0;
-    }
-    for (size_t i = 0; i < value.size() && start + i < width; ++i) out[start + i] = value[i];
-    return out;
+namespace {
+
+FieldValues SessionFields() {
+    return {Session.GameTitle,   "Version " + Session.VersionText,        Session.NoticeText, Session.BbsType,
+            Session.CommentLine, std::to_string(Session.MidnightMinutes), Session.BbsName,    Session.SysopName,
+            Session.BaseName};
 }
 
-void ShowMessage(int16_t n, bool clear) {
-    if (clear) SetColor(16, -1);
-    std::string message;
+// A message drawn by the door: on the console and, in a remote session, to
+// the caller, through DoorPrint.
+struct DoorSteps : MessageSteps {
+    void Text(std::string_view text) override {
+        Session.OutputText = text;
+        DoorPrintHere(-1, -1);
+    }
+    void Foreground(int colour) override { SetColor(colour, -1); }
+    void Background(int colour) override { SetColor(-1, colour); }
+    void MoveRight(int cells) override {
+        Session.OutputText = "\x1bJ" + std::to_string(cells);
+        DoorPrintHere(-1, -1);
+    }
+    void Position(int row, int col) override {
+        Session.OutputText.clear();
+        DoorPrint(row, col, -1, -1, PrintMode::Text);
+    }
+    void Field(std::string_view field) override { Text(FieldText(field)); }
+};
+
+}  // namespace
+
+std::string FieldText(std::string_view field) { return FillField(field, SessionFields()); }
+
+std::string LibraryMessageFile(int n) {
     std::string name = Session.BaseName + ".SLB";
     if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
     try {
-        std::string library = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
-        Session.ShareRetries = 0;
-        message = LibraryMessage(library, n);
+        std::string library = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
+        return LibraryMessage(library, n);
     } catch (const LibraryFault& fault) {
         LibraryFailure(fault.what, 62);
     }
+}
+
+void ShowMessage(int n, bool clear) {
+    if (clear) SetColor(ClearWindow, -1);
+    std::string message = LibraryMessageFile(n);
     Session.OutputText.clear();
-    size_t i = 0;
-    while (i < message.size()) {
-        char c = message[i];
-        if (c == '\x1b') {
-            FlushCollected();
-            if (i + 1 >= message.size()) break;
-            char command = message[i + 1];
-            auto arg = [&](size_t k) { return static_cast<uint8_t>(message[i + 1 + k]); };
-            if ((command == 'F' || command == 'B' || command == 'J') && i + 2 < message.size()) {
-                int value = arg(1) == '0' ? 0 : arg(1);
-                if (command == 'F') SetColor(static_cast<int16_t>(value), -1);
-                else if (command == 'B') SetColor(-1, static_cast<int16_t>(value));
-                else {
-                    Session.OutputText = "\x1bJ" + std::to_string(arg(1));
-                    DoorPrintHere(-1, -1);
-                }
-                i += 3;
-            } else if (command == 'P' && i + 3 < message.size()) {
-                DoorPrint(arg(1), arg(2), -1, -1, 0);
-                i += 4;
-            } else if (command == 'F' || command == 'B' || command == 'J' || command == 'P') {
-                break;  // a command cut off by the end of the message
-            } else {
-                ++i;  // ESC dropped; the next character shows as plain text
-                Session.OutputText += message[i];
-                ++i;
-            }
-        } else if (c == '@') {
-            size_t close = message.find('@', i + 1);
-            if (close == std::string::npos) {
-                Session.OutputText += c;
-                ++i;
-                continue;
-            }
-            FlushCollected();
-            Session.OutputText = FieldText(std::string_view(message).substr(i, close - i + 1));
-            DoorPrintHere(-1, -1);
-            i = close + 1;
-        } else {
-            Session.OutputText += c;
-            ++i;
-        }
-    }
-    FlushCollected();
+    DoorSteps steps;
+    WalkMessage(message, steps);
     if (Session.EndAfterMessage) {
         platform::Host().console.SetAttr(7);
         DoorShutdown();
     }
 }
 
-void ShowHelp(int16_t colour) {
+void ShowHelp(int colour) {
     Session.TableShown = false;
     ShowMessage(18, true);
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
-    // The file is closed already; a page left with "A" must not carry its retries over.
-    Session.ShareRetries = 0;
+    // A page left with "A" must not carry the file's retries over.
+    auto lines = TrappedUse(
+        [&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
     int counter = 0;
     int column = 1;
     for (std::string& line : lines) {
@@ -153,7 +116,7 @@ void ShowHelp(int16_t colour) {
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
         Session.OutputText = line;
-        DoorPrint(static_cast<int16_t>(counter + 3), static_cast<int16_t>(column), colour, -1, 0);
+        DoorPrint(counter + 3, column, colour, -1, PrintMode::Text);
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, false);
@@ -175,9 +138,9 @@ void TitleScreen() {
     else return;
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
-    SetColor(16, -1);
-    std::string text = Trapped([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
-    Session.ShareRetries = 0;  // closed already, and "S" returns early
+    SetColor(ClearWindow, -1);
+    // "S" returns early: the file's retries are forgotten before it can.
+    std::string text = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     if (!text.empty()) text.pop_back();  // the last byte is never shown
     if (size_t at = text.find("\x1b[2J"); at != std::string::npos) text.erase(at, 4);
     size_t piece = text.size() / 23;
@@ -209,11 +172,11 @@ void BlindsWipe() {
     static const int bandLeft[5] = {1, 17, 33, 49, 65};
     for (int step = 0; step < 12; ++step) {
         for (int band = 0; band < 5; ++band) {
-            int16_t left = static_cast<int16_t>(bandLeft[band]);
-            int16_t right = static_cast<int16_t>(left + 15);
-            int16_t topLines = band % 2 == 0 ? -1 : 1;  // down, up, down, up, down
+            int left = bandLeft[band];
+            int right = left + 15;
+            int topLines = band % 2 == 0 ? -1 : 1;  // down, up, down, up, down
             ScrollWindow(1, left, 12, right, topLines, 7);
-            ScrollWindow(13, left, 23, right, static_cast<int16_t>(-topLines), 7);
+            ScrollWindow(13, left, 23, right, -topLines, 7);
         }
         Pause(0.0075, false);
     }

@@ -7,8 +7,15 @@
 
 #include "door/session.h"
 
-void ShowMessage(int16_t n, bool clear);
-void ShowHelp(int16_t colour);
+// Draws message n of the text library on both screens (clear: the window is
+// cleared first).  It ends the program in three cases: the library is missing
+// (error 53) or does not hold message n (error 62), both through the fatal
+// report; the carrier drops while it is drawn (as every DoorPrint); and
+// Session.EndAfterMessage is set, as the error trap sets it to show a
+// start-up stage's message as its last word, after which the door shuts
+// down in grey on black.
+void ShowMessage(int n, bool clear);
+void ShowHelp(int colour);
 void TitleScreen();
 void BlindsWipe();
 
@@ -18,6 +25,10 @@ struct LibraryFault {
     std::string what;
 };
 std::string LibraryMessage(std::string_view library, int n);
+
+// Message n read from the game's text library; a missing library or a
+// message it does not hold ends the program (LibraryFailure).
+std::string LibraryMessageFile(int n);
 
 // The value a "@" field shows, already placed in its blank field.
 std::string FieldText(std::string_view field);

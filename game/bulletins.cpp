@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/errortrap.h"
+#include "door/output.h"
 #include "door/session.h"
 #include "game/records.h"
 #include "game/standings.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr size_t ListedPlayers = 10;
 const std::string Esc = "\x1b";
-
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 // One line of both bulletins: pieces of text, each after its colour
 // sequence, which only the ANSI bulletin carries.
@@ -49,10 +48,11 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
     std::vector<Line> lines = {
         {{"1;37", std::string(20, ' ') + "- The Skarnvolden Card Game Score Card -"}},
         {{"0;35", Repeat(223, 79)}},
-        ChampionPieces("All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed)),
+        ChampionPieces("All Time Champion ",
+                       MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed)),
         {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
         ChampionPieces("Last Months Champion ",
-                       MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed)),
+                       MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed)),
         {{"0;35", Repeat(205, 79)}},
         {{"0;36", " Rank       Players                  Monthly            Last             Days"}},
         {{"0;36", "  ##         Name                     Score            Played           Played"}},
@@ -76,8 +76,7 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
 // made before it, and one made from an earlier reading is dropped.
 void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    Trapped([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); });
-    Session.ShareRetries = 0;
+    TrappedUse([&] { UnlessRefused([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); }); });
 }
 
 }  // namespace
@@ -86,7 +85,10 @@ void WriteBulletins() {
     if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
     // Taken before reading: every save finished by now is in what is read.
     const int64_t readAt = platform::StampNow();
-    ReadChampion();
+    // A session that ends before the daily check (a hang-up at the first
+    // screen of a new game directory) has no standings to publish, and must
+    // not leave an empty champion file behind by looking.
+    if (!ReadChampionIfMade()) return;
     const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
     const std::vector<size_t> ranking = RankPlayers(players);
     const std::vector<Line> card = ScoreCard(players, ranking);

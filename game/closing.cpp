@@ -19,7 +19,7 @@ void CloseGame() {
     bool updating = !(reason == Exit::AlreadyPlayed || reason == Exit::QuitBeforePlaying || reason == Exit::NotAnsi ||
                       reason == Exit::DeclinedTimeAdjustment || reason == Exit::MaintenanceTimeOut);
     if (updating) {
-        if (reason != Exit::CarrierDropped) PrintText(1, 1, 16, -1, "");
+        if (reason != Exit::CarrierDropped) PrintText(1, 1, ClearWindow, -1, "");
         PrintText(1, 1, 14, 0, "Updating ");
         PrintText(-1, -1, 15, -1, "Records");
         PrintText(-1, -1, 14, -1, " & ");
@@ -28,7 +28,7 @@ void CloseGame() {
         SavePlayer();
         WriteBulletins();
     } else {
-        PrintText(1, 1, 16, -1, "");
+        PrintText(1, 1, ClearWindow, -1, "");
     }
     PrintText(3, 1, 14, 0, "Closing the ");
     PrintText(-1, -1, 12, -1, Session.BbsType);
@@ -42,7 +42,7 @@ void CloseGame() {
 
 void GameOver(bool noBanner) {
     Session.TableShown = false;
-    int16_t row = 19, col = 32;
+    int row = 19, col = 32;
     if (!noBanner) {
         ClearCards();
         PrintText(9, 53, 12, 0, "*");
@@ -52,7 +52,7 @@ void GameOver(bool noBanner) {
         col = 55;
     }
     PrintText(row, col, 13, -1, "View Score Board");
-    PrintText(static_cast<int16_t>(row + 1), static_cast<int16_t>(col + 2), 5, -1, "[");
+    PrintText(row + 1, col + 2, 5, -1, "[");
     PrintText(-1, -1, 14, -1, "Y");
     PrintText(-1, -1, 5, -1, "]es / [");
     PrintText(-1, -1, 14, -1, "N");
@@ -66,7 +66,7 @@ void GameOver(bool noBanner) {
         }
         if (key == "n" || key == "N") break;
     }
-    PrintText(1, 1, 16, -1, "");
+    PrintText(1, 1, ClearWindow, -1, "");
     Session.ExitReason = Exit::Normal;
     CloseGame();
 }

@@ -11,12 +11,6 @@
 #include "game/rounds.h"
 #include "game/table.h"
 
-std::array<Card, 53> Deck;
-std::array<int16_t, 16> SlotRow{}, SlotColumn{};
-int16_t CurrentSlot = 0;
-int16_t CorrectCount = 0;
-bool ChangeAvailable = false;
-
 namespace {
 
 ShuffleSource source = nullptr;
@@ -31,7 +25,7 @@ void Mix(bool showProgress) {
             b = Draw(52) + 1;
         } while (a == b);
         if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, 12, 0, ".");
-        std::swap(Deck[a], Deck[b]);
+        std::swap(Game.Deck[a], Game.Deck[b]);
     }
 }
 
@@ -40,13 +34,13 @@ void Mix(bool showProgress) {
 void SetShuffleSource(ShuffleSource s) { source = s; }
 
 void BuildDeck() {
-    int16_t suit = 2;
-    int16_t colour = Session.DisplayMode == 2 ? 0 : 4;
+    int suit = 2;
+    int colour = Session.DisplayMode == 2 ? 0 : 4;
     size_t n = 0;
     for (int i = 0; i < 4; ++i) {
         ++suit;
         if (suit > 4) colour = 0;
-        for (int16_t r = 1; r <= 13; ++r) Deck[++n] = Card{suit, r == 1 ? int16_t{14} : r, colour, false};
+        for (int r = 1; r <= 13; ++r) Game.Deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
     }
 }
 
@@ -65,22 +59,22 @@ void Shuffle() {
 }
 
 void LayNormalRound() {
-    SlotRow[SpareSlot] = 10;
-    SlotColumn[SpareSlot] = 38;
+    Game.SlotRow[SpareSlot] = 10;
+    Game.SlotColumn[SpareSlot] = 38;
     DrawCardBack(SpareSlot);
-    for (int16_t slot = 1; slot <= 5; ++slot) {
-        SlotRow[static_cast<size_t>(slot)] = 10;
-        SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * (slot - 1));
+    for (int slot = 1; slot <= 5; ++slot) {
+        Game.SlotRow[static_cast<size_t>(slot)] = 10;
+        Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * (slot - 1);
         if (slot == 1) {
-            Deck[1].FaceUp = true;
+            Game.Deck[1].FaceUp = true;
             DrawCardFace(slot);
         } else {
             DrawCardBack(slot);
         }
     }
-    CurrentSlot = 2;
-    CorrectCount = 0;
-    ChangeAvailable = true;
+    Game.CurrentSlot = 2;
+    Game.CorrectCount = 0;
+    Game.ChangeAvailable = true;
 }
 
 void WriteGuessPrompt() {
@@ -94,18 +88,18 @@ void WriteGuessPrompt() {
 
 GuessOutcome GuessLoop() {
     for (;;) {
-        if (CorrectCount == 4) return GuessOutcome::Won;
+        if (Game.CorrectCount == 4) return GuessOutcome::Won;
         WriteGuessPrompt();
         InputKey(InputKind::AlphaNumeric);
         const std::string key = UpperCase(Session.LastKey);
         if (key == "END_CHAT" || key == "R") {
-            RedrawPending = true;
+            Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }
         if (key == "L" || key == "H") {
             ClearMessageRow();
-            const int16_t next = Deck[static_cast<size_t>(CurrentSlot)].Value;
-            const int16_t shown = Deck[static_cast<size_t>(CurrentSlot - 1)].Value;
+            const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
+            const int shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
             if (next == shown) {
                 AnnounceTie();
             } else if ((key == "L") == (next < shown)) {
@@ -115,39 +109,39 @@ GuessOutcome GuessLoop() {
                 return GuessOutcome::Lost;
             }
         } else if (key == "C") {
-            if (ChangeAvailable) {
-                ChangeCard(SpareSlot, static_cast<int16_t>(CurrentSlot - 1));
-                ChangeAvailable = false;
+            if (Game.ChangeAvailable) {
+                ChangeCard(SpareSlot, Game.CurrentSlot - 1);
+                Game.ChangeAvailable = false;
             }
         } else if (key == "I") {
             ShowHelp(15);
-            RedrawPending = true;
+            Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         } else if (key == "Q") {
             QuitPrompt();
         } else if (key == "A") {
             ToggleColourMono();
-            RedrawPending = true;
+            Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }
     }
 }
 
 void TurnUpCard() {
-    Deck[static_cast<size_t>(CurrentSlot)].FaceUp = true;
-    DrawCardFace(CurrentSlot);
-    ++CurrentSlot;
+    Game.Deck[static_cast<size_t>(Game.CurrentSlot)].FaceUp = true;
+    DrawCardFace(Game.CurrentSlot);
+    ++Game.CurrentSlot;
 }
 
-void ChangeCard(int16_t spare, int16_t last) {
-    Deck[static_cast<size_t>(spare)].FaceUp = true;
-    std::swap(Deck[static_cast<size_t>(spare)], Deck[static_cast<size_t>(last)]);
+void ChangeCard(int spare, int last) {
+    Game.Deck[static_cast<size_t>(spare)].FaceUp = true;
+    std::swap(Game.Deck[static_cast<size_t>(spare)], Game.Deck[static_cast<size_t>(last)]);
     DrawCardFace(spare);
     DrawCardFace(last);
 }
 
 void AnnounceCorrect() {
-    ++CorrectCount;
+    ++Game.CorrectCount;
     TurnUpCard();
     PrintText(18, 56, 15, 0, "You're Correct");
     PrintText(-1, -1, 12, -1, "!");
@@ -156,7 +150,7 @@ void AnnounceCorrect() {
 }
 
 void AnnounceTie() {
-    ++CorrectCount;
+    ++Game.CorrectCount;
     TurnUpCard();
     PrintText(18, 50, 15, 0, "Cards Tie");
     PrintText(-1, -1, 12, -1, " / ");
@@ -166,14 +160,14 @@ void AnnounceTie() {
 }
 
 void AnnounceWrong() {
-    CorrectCount = 0;
+    Game.CorrectCount = 0;
     TurnUpCard();
     PrintText(18, 57, 15, 0, "You're Wrong");
     PrintText(-1, -1, 12, -1, "!");
     Pause(2, true);
     ClearLines(18, 46, 18);
-    if (SuperRound) return;
+    if (Game.SuperRound) return;
     // The round is lost: the spare and the row go.
-    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }

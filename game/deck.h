@@ -6,24 +6,10 @@
 #include <cstdint>
 
 #include "door/session.h"
+#include "game/state.h"
 
-struct Card {
-    int16_t Suit = 0;        // the code page's suit symbol: 3 heart, 4 diamond, 5 club, 6 spade
-    int16_t Value = 0;       // 2 to 14, ace high
-    int16_t CardColour = 0;  // foreground of the face
-    bool FaceUp = false;
-};
 
-// Positions 1 to 52 (0 is unused); table slot k shows Deck position k.
-extern std::array<Card, 53> Deck;
-// Top-left corner of each slot's card, slots 1 to 15.
-extern std::array<int16_t, 16> SlotRow, SlotColumn;
-
-extern int16_t CurrentSlot;   // the next card to guess; it is compared with CurrentSlot - 1
-extern int16_t CorrectCount;  // correct or tied guesses in this normal round
-extern bool ChangeAvailable;
-
-constexpr int16_t SpareSlot = 6;
+constexpr int SpareSlot = 6;
 
 // The draws the Shuffle takes: a uniform number from 0 to n - 1.  The
 // game's random source unless another is installed (nullptr restores it).
@@ -46,7 +32,7 @@ GuessOutcome GuessLoop();
 void WriteGuessPrompt();
 
 void TurnUpCard();
-void ChangeCard(int16_t spare, int16_t last);
+void ChangeCard(int spare, int last);
 void AnnounceCorrect();
 void AnnounceWrong();
 void AnnounceTie();

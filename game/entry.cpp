@@ -18,17 +18,11 @@
 #include "game/warning.h"
 #include "platform/files.h"
 
-int16_t ExtraDaysPerDay = 0;
-int16_t PlayAheadStartDay = 31;
-int16_t PlayAheadStartDayConfigured = 31;
-
 namespace {
 
-void ClearScreen() { PrintText(1, 1, 16, 0, ""); }
+void ClearScreen() { PrintText(1, 1, ClearWindow, 0, ""); }
 
 const std::string Block(1, static_cast<char>(219));
-
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 void DrawMenu() {
     ClearScreen();
@@ -42,7 +36,7 @@ void DrawMenu() {
     PrintText(-1, -1, 13, 5, Repeat(220, 29) + Block);
     PrintText(8, 25, 7, 0, std::string(31, ' '));
     PrintText(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
-    auto frameRow = [](int16_t row) {
+    auto frameRow = [](int row) {
         PrintText(row, 25, 13, 5, Block + " ");
         PrintText(-1, -1, 7, 0, std::string(27, ' '));
         PrintText(-1, -1, 13, 5, " " + Block);
@@ -59,7 +53,7 @@ void DrawMenu() {
                                       {"4", "Quit Before Playing   ", 0},
                                       {"5", "Toggle Color / Mono   ", 0}};
     for (int i = 0; i < 5; ++i) {
-        int16_t row = static_cast<int16_t>(11 + i);
+        int row = 11 + i;
         PrintText(row, 25, 13, 5, Block + " ");
         PrintText(-1, -1, 7, 0, " ");
         PrintText(-1, -1, 13, 0, "[");
@@ -83,15 +77,13 @@ void OpeningEffect() {
 
 void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    auto lines = Trapped([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
-    Session.ShareRetries = 0;
+    auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
     if (lines.size() < 13) RaiseError(62);  // input past end of file
-    ExtraDaysPerDay = NumericValue16(lines[11]);
-    PlayAheadStartDay = NumericValue16(lines[12]);
-    if (PlayAheadStartDay < 1 || PlayAheadStartDay > 31) PlayAheadStartDay = 31;
-    PlayAheadStartDayConfigured = PlayAheadStartDay;
+    Game.ExtraDaysPerDay = NumericValue16(lines[11]);
+    Game.PlayAheadStartDay = NumericValue16(lines[12]);
+    if (Game.PlayAheadStartDay < 1 || Game.PlayAheadStartDay > 31) Game.PlayAheadStartDay = 31;
+    Game.PlayAheadStartDayConfigured = Game.PlayAheadStartDay;
 }
-
 
 void MainLine() {
     SetGameIdentity();
@@ -138,7 +130,7 @@ int RunProgram(const std::string& commandTail) {
             MainLine();
         } catch (const platform::DosError& error) {
             // A run-time error where nothing could be repeated.
-            RaiseError(error.number);
+            RaiseError(error.number, error.cause);
         } catch (const platform::UnfitFile& error) {
             // A file the door reads whole is a FIFO, a device or too large:
             // the sysop is told which.
@@ -174,7 +166,7 @@ void MainMenu() {
 }
 
 void ConfirmQuit() {
-    for (int16_t row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
+    for (int row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
     PrintText(11, 30, 15, -1, "Do you really want to");
     PrintText(12, 30, -1, -1, "quit before you play?");
     PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");
@@ -198,7 +190,8 @@ void OncePerDayScreen() {
     PrintText(-1, -1, 13, 5, Block + " ");
     PrintText(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
     PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
-    if (Player.ExtraDaysToday >= ExtraDaysPerDay) PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
+    if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay)
+        PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, true);
     Session.ExitReason = Exit::AlreadyPlayed;

@@ -4,11 +4,6 @@
 #include <cstdint>
 #include <string>
 
-extern int16_t ExtraDaysPerDay;
-extern int16_t PlayAheadStartDay;
-// The value as configured; the play calendar may change the working value.
-extern int16_t PlayAheadStartDayConfigured;
-
 // Runs a whole session for the command tail; returns when the program ends
 // (its exit code is always 0).
 int RunProgram(const std::string& commandTail);

@@ -27,7 +27,7 @@ Month MonthOfDate(std::string_view date) {
 }
 
 std::string MonthText(const Month& m) {
-    int16_t month = static_cast<int16_t>(m.month);
+    int month = m.month;
     std::string name = m.month >= 1 && m.month <= 12 ? MonthName(month) : "month " + std::to_string(m.month);
     return m.year > 0 ? name + " " + std::to_string(m.year) : name;
 }

@@ -9,18 +9,18 @@
 
 void StartPlay() {
     LoadPlayer();
-    if (FreshDay) PlayGame();
-    CameInPlayed = true;
-    DialogueColumn = 20;
-    if (ExtraDaysPerDay > Player.ExtraDaysToday) {
-        if (MissedDays > 0) {
+    if (Game.FreshDay) PlayGame();
+    Game.CameInPlayed = true;
+    Game.DialogueColumn = 20;
+    if (Game.ExtraDaysPerDay > Game.Player.ExtraDaysToday) {
+        if (Game.MissedDays > 0) {
             Session.OutputText = "You've Played Today, But Have Missed Days Available";
-            DoorPrint(21, 15, 15, 0, 0);
+            DoorPrint(21, 15, 15, 0, PrintMode::Text);
             GameEnd();
         }
-        if (AheadDays > 0 && Today >= PlayAheadStartDay) {
+        if (Game.AheadDays > 0 && Game.Today >= Game.PlayAheadStartDay) {
             Session.OutputText = "You've Played Today, But Can Play Days Ahead";
-            DoorPrint(21, 18, 5, 0, 0);
+            DoorPrint(21, 18, 5, 0, PrintMode::Text);
             GameEnd();
         }
     }

@@ -15,14 +15,9 @@
 #include "game/rounds.h"
 #include "game/table.h"
 
-bool CameInPlayed = false;
-int16_t ExtraDaysThisSession = 0;
-int16_t DialogueColumn = 0;
-
 namespace {
 
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 // Seven pieces of `inner` separated by `between`.
 std::string Seven(const std::string& inner, int between) {
@@ -34,8 +29,11 @@ std::string Seven(const std::string& inner, int between) {
 // A frame piece after one in a colour of its own: back to the frame's colour.
 void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
 
-// A 16-bit count raised by one; a count that no longer fits is an overflow.
-void CountUp(int16_t& count) {
+// A count of days raised by one.  The player file keeps its counts in 16
+// bits, and the session's extra days are added to them: a count past what
+// 16 bits hold is an overflow.
+template <class Count>
+void CountUp(Count& count) {
     if (count == INT16_MAX) RaiseError(OverflowError);
     ++count;
 }
@@ -57,15 +55,15 @@ bool AskYesNo() {
 // Steps before a further day: returns only when the caller has taken one.
 void OfferExtraDay() {
     SavePlayer();
-    if (MissedDays > 0) {
+    if (Game.MissedDays > 0) {
         // While missed days remain, only they may be chosen.
-        PlayAheadStartDay = 32;
-    } else if (Today < PlayAheadStartDay || AheadDays <= 0) {
+        Game.PlayAheadStartDay = 32;
+    } else if (Game.Today < Game.PlayAheadStartDay || Game.AheadDays <= 0) {
         EndWithBanner();
     }
-    if (ExtraDaysPerDay <= ExtraDaysThisSession) EndWithBanner();
-    if (ExtraDaysPerDay <= Player.ExtraDaysToday) EndWithBanner();
-    if (!CameInPlayed) {
+    if (Game.ExtraDaysPerDay <= Game.ExtraDaysThisSession) EndWithBanner();
+    if (Game.ExtraDaysPerDay <= Game.Player.ExtraDaysToday) EndWithBanner();
+    if (!Game.CameInPlayed) {
         ClearCards();
         PrintText(9, 58, 15, 0, "Check For");
         PrintText(10, 50, 12, -1, "Missed ");
@@ -74,32 +72,32 @@ void OfferExtraDay() {
         PrintText(-1, -1, 15, -1, "Days ?");
         PrintText(12, 57, 5, -1, "[");
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
-            PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+            PrintText(-1, -1, fg, -1, text);
         if (!AskYesNo()) EndWithBanner();
-        PrintText(1, 1, 16, -1, "");
+        PrintText(1, 1, ClearWindow, -1, "");
     }
     Session.TableShown = false;
-    const bool aheadOpen = Today >= PlayAheadStartDay;
-    const int16_t lastDay = aheadOpen ? DaysInMonth() : Today;
+    const bool aheadOpen = Game.Today >= Game.PlayAheadStartDay;
+    const int lastDay = aheadOpen ? DaysInMonth() : Game.Today;
     ShowCalendar(aheadOpen);
-    if (MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
+    if (Game.MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
     else PrintText(17, 26, 14, 0, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
-        PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+        PrintText(-1, -1, fg, -1, text);
     if (!AskYesNo()) {
-        if (CameInPlayed) {
+        if (Game.CameInPlayed) {
             Session.ExitReason = Exit::AlreadyPlayed;
             CloseGame();
         }
         GameOver(true);
     }
-    CameInPlayed = false;
-    PrintText(19, static_cast<int16_t>(DialogueColumn + 4), -1, 0, std::string(33, ' '));
+    Game.CameInPlayed = false;
+    PrintText(19, Game.DialogueColumn + 4, -1, 0, std::string(33, ' '));
     PrintText(19, 30, 14, -1, "Enter Day Number:");
-    int16_t day;
+    int day;
     for (;;) {
         Session.OutputText.clear();
-        InputField(19, 48, 15, 0, 4, InputKind::Digits, 1);
+        InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
         // After a sysop chat (its rectangle already drawn back) or a local
         // navigation key the day is simply asked again: neither is an answer.
         if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;
@@ -109,21 +107,21 @@ void OfferExtraDay() {
             Session.ExitReason = Exit::None;
             CloseGame();
         }
-        if (d <= lastDay && Player.DayMap.size() >= static_cast<size_t>(d) &&
-            Player.DayMap[static_cast<size_t>(d - 1)] == 'O') {
-            day = static_cast<int16_t>(d);
+        if (d <= lastDay && Game.Player.DayMap.size() >= static_cast<size_t>(d) &&
+            Game.Player.DayMap[static_cast<size_t>(d - 1)] == 'O') {
+            day = d;
             break;
         }
         PrintText(19, 48, -1, 0, "  ");
     }
-    Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
-    PlayAheadStartDay = PlayAheadStartDayConfigured;
-    PlayDay = day;
-    if (Today > day) --MissedDays;
-    else --AheadDays;
-    CountUp(Player.DaysPlayed);
-    CountUp(Player.ExtraDaysToday);
-    CountUp(ExtraDaysThisSession);
+    Game.Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
+    Game.PlayAheadStartDay = Game.PlayAheadStartDayConfigured;
+    Game.PlayDay = day;
+    if (Game.Today > day) --Game.MissedDays;
+    else --Game.AheadDays;
+    CountUp(Game.Player.DaysPlayed);
+    CountUp(Game.Player.ExtraDaysToday);
+    CountUp(Game.ExtraDaysThisSession);
     SavePlayer();
 }
 
@@ -149,7 +147,7 @@ void ShowCalendar(bool aheadOpen) {
     const std::string date = DateText();
     const int month = NumericValue(date.substr(0, 2));
     const int year = NumericValue(date.substr(6, 4));
-    const int16_t days = DaysInMonth();
+    const int days = DaysInMonth();
 
     PrintText(3, 21, 15, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
     PrintText(4, 19, 5, 0, Code(201) + Seven(Repeat(205, 5), 209) + Code(187));
@@ -157,7 +155,7 @@ void ShowCalendar(bool aheadOpen) {
     const std::string cells = Seven("     ", 179);
     const std::string rule = Seven(Repeat(196, 5), 197);
     const char* status = "STATUS";
-    for (int16_t row = 5; row <= 18; ++row) {
+    for (int row = 5; row <= 18; ++row) {
         // Each row starts in the frame colour still in force: no colour is sent.
         auto start = [row](const std::string& text) { PrintText(row, 15, -1, -1, text); };
         if (row == 5) {
@@ -180,7 +178,7 @@ void ShowCalendar(bool aheadOpen) {
             start(side + Code(186) + "     " + Code(179));
             for (auto [text, fg] : {std::pair{" O", 12}, {"=", 15}, {"Playable", 11}, {" X", 12}, {"=", 15},
                                     {"Played", 11}, {" U", 12}, {"=", 15}, {"Unplayable", 11}})
-                PrintText(-1, -1, static_cast<int16_t>(fg), -1, text);
+                PrintText(-1, -1, fg, -1, text);
             Frame("  " + Code(186) + "   " + Code(186));
         } else if (row == 16) {
             start(side + Code(199) + Repeat(196, 5) + Code(217));
@@ -194,28 +192,30 @@ void ShowCalendar(bool aheadOpen) {
         }
     }
 
-    int16_t m = static_cast<int16_t>(month);
+    int m = month;
     const std::string name = UpperCase(MonthName(m));
     const int first = name.size() <= 3 ? 10 : name.size() <= 5 ? 9 : name.size() <= 8 ? 8 : 7;
     for (size_t i = 0; i < name.size(); ++i)
-        PrintText(static_cast<int16_t>(first + static_cast<int>(i)), 17, 15, 0, std::string(1, name[i]));
+        PrintText(first + static_cast<int>(i), 17, 15, 0, std::string(1, name[i]));
 
-    std::string allowed = std::to_string(ExtraDaysPerDay);
-    if (ExtraDaysPerDay >= 0 && ExtraDaysPerDay < 10) allowed = "0" + allowed;
+    std::string allowed = std::to_string(Game.ExtraDaysPerDay);
+    if (Game.ExtraDaysPerDay >= 0 && Game.ExtraDaysPerDay < 10) allowed = "0" + allowed;
     PrintText(16, 28, -1, -1, allowed);
 
-    int16_t column = static_cast<int16_t>(20 + 6 * WeekdayOfFirst(month, year));
-    int16_t row = 5;
+    int column = 20 + 6 * WeekdayOfFirst(month, year);
+    int row = 5;
     for (int d = 1; d <= days; ++d) {
-        char state = static_cast<size_t>(d) <= Player.DayMap.size() ? Player.DayMap[static_cast<size_t>(d - 1)] : 'O';
-        if (d > Today && !aheadOpen) state = 'U';
-        PrintText(row, column, d == Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
+        char state = static_cast<size_t>(d) <= Game.Player.DayMap.size()
+                         ? Game.Player.DayMap[static_cast<size_t>(d - 1)]
+                         : 'O';
+        if (d > Game.Today && !aheadOpen) state = 'U';
+        PrintText(row, column, d == Game.Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
         PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
         if (column == 56) {
             column = 20;
-            row = static_cast<int16_t>(row + 2);
+            row += 2;
         } else {
-            column = static_cast<int16_t>(column + 6);
+            column += 6;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "door/calendar.h"
 #include "door/config.h"
@@ -13,12 +14,6 @@
 #include "game/month_rule.h"
 #include "platform/files.h"
 #include "platform/host.h"
-
-PlayerRecord Player;
-int32_t RecordNumber = 0;
-int16_t Today = 0, PlayDay = 0, MissedDays = 0, AheadDays = 0;
-bool FreshDay = false;
-ChampionRecord Champion;
 
 namespace {
 
@@ -117,7 +112,7 @@ ChampionRecord NewChampionRecord(const std::string& date) {
 // Makes the champion file when there is none, or only an empty one (left by
 // a node that died making it).  False when another node made it first.
 bool CreateChampionFile() {
-    bool created = Trapped([] {
+    bool created = TrappedUse([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         if (file.Bytes() > 0) return false;
         // Nobody uses the player file without the champion file open, so
@@ -127,10 +122,9 @@ bool CreateChampionFile() {
         file.Write(1, EncodeChampionRecord(fresh));
         file.Sync();
         file.Close();
-        Champion = fresh;
+        Game.Champion = fresh;
         return true;
     });
-    Session.ShareRetries = 0;
     return created;
 }
 
@@ -138,21 +132,20 @@ bool CreateChampionFile() {
 // empty.
 std::optional<ChampionRecord> ReadChampionFile() {
     if (!platform::FileExists(ChampionFile())) return std::nullopt;
-    auto champion = Trapped([]() -> std::optional<ChampionRecord> {
+    auto champion = TrappedUse([]() -> std::optional<ChampionRecord> {
         RecordFile file = OpenChampionFile(SharedOpen());
         if (file.Bytes() == 0) return std::nullopt;
         ChampionRecord read = DecodeChampionRecord(file.Read(1));
         file.Close();
         return read;
     });
-    Session.ShareRetries = 0;
     return champion;
 }
 
 void WriteChampion(RecordFile& file, const ChampionRecord& champion) {
     file.Write(1, EncodeChampionRecord(champion));
     file.Sync();
-    Champion = champion;
+    Game.Champion = champion;
 }
 
 // The change of month, with the champion file held exclusively.  It is made
@@ -197,9 +190,9 @@ void RunUpkeep(RecordFile& file) {
     // midnight must not take the new day, begun by another node, for the
     // old one (and roll the month back).
     std::string date = DateText();
-    Today = PlayDay = DayOf(date);
+    Game.Today = Game.PlayDay = DayOf(date);
     ChampionRecord champion = DecodeChampionRecord(file.Read(1));
-    Champion = champion;
+    Game.Champion = champion;
     const MonthStep step = StepOf(champion.MonthStamp, date);
     if (step == MonthStep::Earlier) {
         ForgetFarMonth();  // a date far ahead must hold without a break
@@ -209,7 +202,7 @@ void RunUpkeep(RecordFile& file) {
     bool marker = platform::FileExists(MarkerFile());
     // A change of month a dead node left half done was taken already.
     if (step == MonthStep::FarAhead && !marker && !FarMonthHeld(champion.MonthStamp, date)) return;
-    if (champion.CheckDay == Today && step != MonthStep::FarAhead) {  // another node has been first today
+    if (champion.CheckDay == Game.Today && step != MonthStep::FarAhead) {  // another node has been first today
         ForgetFarMonth();
         return;
     }
@@ -219,7 +212,7 @@ void RunUpkeep(RecordFile& file) {
         return;
     }
     ForgetFarMonth();
-    champion.CheckDay = Today;
+    champion.CheckDay = Game.Today;
     WriteChampion(file, champion);
     if (marker) platform::RemoveFile(MarkerFile());
 }
@@ -233,7 +226,7 @@ void RunUpkeep(RecordFile& file) {
 // died), and this node does the upkeep itself.
 void DailyUpkeep() {
     for (int pauses = 0;;) {
-        bool busy = Trapped([] {
+        bool busy = TrappedUse([] {
             bool opened = false;
             try {
                 RecordFile file = OpenChampionFile(Share::Exclusive);
@@ -246,7 +239,6 @@ void DailyUpkeep() {
                 throw;  // anyone else holding it is done in a moment: the error trap waits
             }
         });
-        Session.ShareRetries = 0;
         if (!busy) return;
         ShareRetryPause();
         if (++pauses >= GuardPauses) {
@@ -260,19 +252,19 @@ void DailyUpkeep() {
 }  // namespace
 
 void DailyCheck() {
-    Today = DayOf(DateText());
-    PlayDay = Today;
+    Game.Today = DayOf(DateText());
+    Game.PlayDay = Game.Today;
     std::optional<ChampionRecord> champion;
     while (!(champion = ReadChampionFile())) {
         if (CreateChampionFile()) return;
     }
-    Champion = *champion;
+    Game.Champion = *champion;
     const MonthStep step = StepOf(champion->MonthStamp, DateText());
     if (step == MonthStep::Earlier && !FarMonthSeen()) {  // nothing to change: no lock taken
         NoteEarlierDate(champion->MonthStamp, DateText());
         return;
     }
-    if (champion->CheckDay == Today && step != MonthStep::FarAhead && !FarMonthSeen()) return;
+    if (champion->CheckDay == Game.Today && step != MonthStep::FarAhead && !FarMonthSeen()) return;
     DailyUpkeep();
 }
 
@@ -284,7 +276,7 @@ void LoadPlayer() {
     };
     const std::string date = DateText();
     const std::string caller = NameKey(Session.CallerName);
-    Loaded loaded = Trapped([&] {
+    Loaded loaded = TrappedUse([&] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         // One node at a time looks for its caller and appends, so two new
         // players never take the same record number.
@@ -310,20 +302,20 @@ void LoadPlayer() {
             player.ExtraDaysToday = 0;
             player.LastPlayed = date;
             player.DayMap = std::string(playerlayout::DayMapWidth, 'O');
-            MarkPlayed(player.DayMap, Today);
+            MarkPlayed(player.DayMap, Game.Today);
             // After the last whole record: a part record at the end is overwritten.
             file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
             result.fresh = true;
         } else {
             player = DecodePlayerRecord(std::string_view(bytes).substr(found * PlayerSize, PlayerSize));
-            if (player.LastPlayed == date || DayMark(player.DayMap, Today) == 'X') {
+            if (player.LastPlayed == date || DayMark(player.DayMap, Game.Today) == 'X') {
                 // Played today already, or today was played ahead on an earlier date.
                 result.fresh = false;
             } else {
                 player.DaysPlayed = static_cast<int16_t>(player.DaysPlayed + 1);
                 player.ExtraDaysToday = 0;
                 player.LastPlayed = date;
-                MarkPlayed(player.DayMap, Today);
+                MarkPlayed(player.DayMap, Game.Today);
                 file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
                 result.fresh = true;
             }
@@ -332,17 +324,16 @@ void LoadPlayer() {
         guard.Close();
         return result;
     });
-    Session.ShareRetries = 0;
-    Player = loaded.player;
-    RecordNumber = loaded.number;
-    FreshDay = loaded.fresh;
-    MissedDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, 1, Today));
-    AheadDays = static_cast<int16_t>(CountOpenDays(Player.DayMap, Today + 1, DaysInMonth()));
+    Game.Player = loaded.player;
+    Game.RecordNumber = loaded.number;
+    Game.FreshDay = loaded.fresh;
+    Game.MissedDays = CountOpenDays(Game.Player.DayMap, 1, Game.Today);
+    Game.AheadDays = CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth());
 }
 
 void SavePlayer() {
-    if (RecordNumber < 1) return;
-    Trapped([] {
+    if (Game.RecordNumber < 1) return;
+    TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         // Without a player file the month has changed since the record was
         // loaded: the record is gone, and is not brought back into the new
@@ -350,12 +341,12 @@ void SavePlayer() {
         if (!platform::FileExists(PlayerFile())) return;
         RecordFile file = OpenPlayerFile(SharedOpen());
         // Likewise when another player now has that number.
-        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(RecordNumber))).Name) == NameKey(Player.Name))
-            file.Write(static_cast<uint64_t>(RecordNumber), EncodePlayerRecord(Player));
+        if (NameKey(DecodePlayerRecord(file.Read(static_cast<uint64_t>(Game.RecordNumber))).Name) ==
+            NameKey(Game.Player.Name))
+            file.Write(static_cast<uint64_t>(Game.RecordNumber), EncodePlayerRecord(Game.Player));
         file.Close();
         guard.Close();
     });
-    Session.ShareRetries = 0;
     CheckAllTimeChampion();
 }
 
@@ -363,34 +354,70 @@ void CheckAllTimeChampion() {
     // Most saves do not beat the champion: a shared look tells, and only a
     // save that does takes the file for itself and looks again.
     ReadChampion();
-    if (Player.MonthlyScore <= Champion.AllTimeScore) return;
-    Trapped([] {
+    if (Game.Player.MonthlyScore <= Game.Champion.AllTimeScore) return;
+    TrappedUse([] {
         RecordFile file = OpenChampionFile(Share::Exclusive);
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         // An equal score leaves the champion in place.
-        if (Player.MonthlyScore > champion.AllTimeScore) {
-            champion.AllTimeName = layout::FieldText(Player.Name, championlayout::NameWidth);
-            champion.AllTimeScore = Player.MonthlyScore;
+        if (Game.Player.MonthlyScore > champion.AllTimeScore) {
+            champion.AllTimeName = layout::FieldText(Game.Player.Name, championlayout::NameWidth);
+            champion.AllTimeScore = Game.Player.MonthlyScore;
             file.Write(1, EncodeChampionRecord(champion));
         }
         file.Close();
-        Champion = champion;
+        Game.Champion = champion;
     });
-    Session.ShareRetries = 0;
 }
 
 void ReadChampion() {
-    Champion = Trapped([] {
+    Game.Champion = TrappedUse([] {
         RecordFile file = OpenChampionFile(SharedOpen());
         ChampionRecord champion = DecodeChampionRecord(file.Read(1));
         file.Close();
         return champion;
     });
-    Session.ShareRetries = 0;
+}
+
+namespace {
+
+std::vector<PlayerRecord> DecodePlayers(std::string_view all, RecordCount count) {
+    size_t records = count == RecordCount::Whole ? all.size() / PlayerSize : (all.size() + PlayerSize / 2) / PlayerSize;
+    std::vector<PlayerRecord> players;
+    players.reserve(records);
+    for (size_t i = 0; i < records; ++i)
+        players.push_back(
+            DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
+    return players;
+}
+
+// The player file used by a sysop's tool, in the records' lock order, and
+// making no file: a missing champion file stays missing (its absence is what
+// tells the next start of the door to begin a new one), and without a player
+// file use is not run.  use returns an optional of its own.
+template <class Use>
+auto UseExistingPlayerFile(RecordFile::Mode mode, Use use) -> decltype(use(std::declval<RecordFile&>())) {
+    return TrappedUse([&]() -> decltype(use(std::declval<RecordFile&>())) {
+        std::optional<RecordFile> guard;
+        if (platform::FileExists(ChampionFile()))
+            guard.emplace(ChampionFile(), championlayout::Size, RecordFile::Mode::Read, SharedOpen());
+        if (!platform::FileExists(PlayerFile())) return std::nullopt;
+        RecordFile file(PlayerFile(), PlayerSize, mode, SharedOpen());
+        auto used = use(file);
+        file.Close();
+        return used;
+    });
+}
+
+}  // namespace
+
+bool ReadChampionIfMade() {
+    std::optional<ChampionRecord> champion = ReadChampionFile();
+    if (champion) Game.Champion = *champion;
+    return champion.has_value();
 }
 
 std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
-    std::string bytes = Trapped([] {
+    std::string bytes = TrappedUse([] {
         RecordFile guard = OpenChampionFile(SharedOpen());
         RecordFile file = OpenPlayerFile(SharedOpen());
         std::string read = platform::ReadFileBytes(PlayerFile(), Share::None);
@@ -398,14 +425,35 @@ std::vector<PlayerRecord> ReadPlayers(RecordCount count) {
         guard.Close();
         return read;
     });
-    Session.ShareRetries = 0;
-    size_t records = count == RecordCount::Whole ? bytes.size() / PlayerSize : (bytes.size() + PlayerSize / 2) / PlayerSize;
-    std::vector<PlayerRecord> players;
-    players.reserve(records);
-    std::string_view all(bytes);
-    for (size_t i = 0; i < records; ++i)
-        players.push_back(DecodePlayerRecord(i * PlayerSize < all.size() ? all.substr(i * PlayerSize, PlayerSize) : ""));
-    return players;
+    return DecodePlayers(bytes, count);
+}
+
+std::vector<PlayerRecord> ReadExistingPlayers() {
+    auto bytes = UseExistingPlayerFile(RecordFile::Mode::Read, [](RecordFile& file) -> std::optional<std::string> {
+        std::string all;
+        for (uint64_t n = 1; n <= file.Count(); ++n) all += file.Read(n);
+        return all;
+    });
+    return DecodePlayers(bytes.value_or(""), RecordCount::Whole);
+}
+
+std::optional<PlayerRecord> ReadPlayerAt(int32_t number) {
+    const auto at = static_cast<uint64_t>(number);
+    return UseExistingPlayerFile(RecordFile::Mode::Read, [&](RecordFile& file) -> std::optional<PlayerRecord> {
+        if (file.Count() < at) return std::nullopt;
+        return DecodePlayerRecord(file.Read(at));
+    });
+}
+
+bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited) {
+    const auto at = static_cast<uint64_t>(number);
+    auto written = UseExistingPlayerFile(RecordFile::Mode::ReadWrite, [&](RecordFile& file) -> std::optional<bool> {
+        if (file.Count() < at || DecodePlayerRecord(file.Read(at)).Name != old.Name) return false;
+        file.Write(at, EncodePlayerRecord(edited));
+        file.Sync();
+        return true;
+    });
+    return written.value_or(false);
 }
 
 std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players) {
@@ -421,12 +469,4 @@ std::string SortPlayerFile(std::string_view file) {
     for (size_t i : order) sorted.append(file.substr(i * PlayerSize, PlayerSize));
     sorted.append(file.substr(count * PlayerSize));
     return sorted;
-}
-
-void ResetRecords() {
-    Player = PlayerRecord{};
-    RecordNumber = 0;
-    Today = PlayDay = MissedDays = AheadDays = 0;
-    FreshDay = false;
-    Champion = ChampionRecord{};
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +29,7 @@
 #include "door/session.h"
 #include "game/champion_record.h"
 #include "game/player_record.h"
-
-// The caller's record as play changes it.
-extern PlayerRecord Player;
-// The caller's record number in the player file; 0 while none is loaded.
-extern int32_t RecordNumber;
-extern int16_t Today, PlayDay, MissedDays, AheadDays;
-extern bool FreshDay;
-// The champion record as last read or written here.
-extern ChampionRecord Champion;
+#include "game/state.h"
 
 // The exit reason of a node that gave up waiting for another node's
 // change of month.
@@ -56,6 +49,9 @@ void CheckAllTimeChampion();
 
 // Reads the champion file into Champion.
 void ReadChampion();
+// The same when the game has been set up here (the daily check has made the
+// champion file); false, with nothing read or made, before that.
+bool ReadChampionIfMade();
 
 // How many records a player file holds.  The game counts whole records; the
 // score board and the bulletins round to the nearest whole number, so a
@@ -65,6 +61,19 @@ enum class RecordCount { Whole, Nearest };
 // Every record of the player file, in file order.
 std::vector<PlayerRecord> ReadPlayers(RecordCount count = RecordCount::Whole);
 
+// For the sysop's tools, which make no file: the player file used in the
+// records' lock order, each hold only for the one call.  A missing file
+// stays missing.
+// Every whole record; none without a player file.
+std::vector<PlayerRecord> ReadExistingPlayers();
+// Record `number` as the file holds it now (other nodes may have played
+// since it was last read); nothing when the file no longer reaches it.
+std::optional<PlayerRecord> ReadPlayerAt(int32_t number);
+// Writes edited over record `number` and makes it durable; false when that
+// record is no longer old (another name: the month has changed since, and
+// the number belongs to someone else or nobody).
+bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited);
+
 // The month's ranking: indices into players, highest MonthlyScore first,
 // equal scores in file order.  Last month's champion is the first of it.
 std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players);
@@ -72,6 +81,3 @@ std::vector<size_t> RankPlayers(const std::vector<PlayerRecord>& players);
 // The bytes of a player file put in ranking order, a part record at the
 // end left where it is.
 std::string SortPlayerFile(std::string_view file);
-
-// Back to the values of a new program (the tests run many sessions).
-void ResetRecords();

@@ -15,14 +15,7 @@
 #include "game/deck.h"
 #include "game/playcalendar.h"
 #include "game/table.h"
-
-Money PlayAccount = 0;
-Money Wager = 0;
-Money MinimumWager = 0;
-int16_t RoundNumber = 0;
-bool SuperRound = false;
-int16_t SuperPhase = WagerDue;
-bool RedrawPending = false;
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -30,36 +23,36 @@ namespace {
 // again (RedrawPending is set) and play resumes where it was.
 enum class Outcome { Over, Redraw };
 
-void DrawSlot(int16_t slot) {
-    if (Deck[static_cast<size_t>(slot)].FaceUp) DrawCardFace(slot);
+void DrawSlot(int slot) {
+    if (Game.Deck[static_cast<size_t>(slot)].FaceUp) DrawCardFace(slot);
     else DrawCardBack(slot);
 }
 
 // The spare and the row of a normal round leave the table.
 void RemoveNormalRound() {
-    for (int16_t r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
+    for (int r = 10; r <= 12; ++r) PrintText(r, 38, r == 10 ? 4 : -1, r == 10 ? 0 : -1, std::string(5, ' '));
     ClearLines(10, 46, 12);
 }
 
 void SetSuperLayout() {
-    for (int16_t slot = 1; slot <= 10; ++slot) {
-        SlotRow[static_cast<size_t>(slot)] = slot <= 5 ? 14 : 10;
-        SlotColumn[static_cast<size_t>(slot)] = static_cast<int16_t>(49 + 6 * ((slot - 1) % 5));
+    for (int slot = 1; slot <= 10; ++slot) {
+        Game.SlotRow[static_cast<size_t>(slot)] = slot <= 5 ? 14 : 10;
+        Game.SlotColumn[static_cast<size_t>(slot)] = 49 + 6 * ((slot - 1) % 5);
     }
-    SlotRow[11] = SlotRow[12] = 6;
-    SlotColumn[11] = 58;
-    SlotColumn[12] = 64;
-    SlotRow[13] = 14;
-    SlotRow[14] = 10;
-    SlotRow[15] = 6;
-    SlotColumn[13] = SlotColumn[14] = SlotColumn[15] = 38;
+    Game.SlotRow[11] = Game.SlotRow[12] = 6;
+    Game.SlotColumn[11] = 58;
+    Game.SlotColumn[12] = 64;
+    Game.SlotRow[13] = 14;
+    Game.SlotRow[14] = 10;
+    Game.SlotRow[15] = 6;
+    Game.SlotColumn[13] = Game.SlotColumn[14] = Game.SlotColumn[15] = 38;
 }
 
 // The spare of the row being played, 0 where there is none.
-int16_t SuperSpare() {
-    if (CurrentSlot >= 2 && CurrentSlot <= 5) return 13;
-    if (CurrentSlot >= 7 && CurrentSlot <= 10) return 14;
-    if (CurrentSlot == 12) return 15;
+int SuperSpare() {
+    if (Game.CurrentSlot >= 2 && Game.CurrentSlot <= 5) return 13;
+    if (Game.CurrentSlot >= 7 && Game.CurrentSlot <= 10) return 14;
+    if (Game.CurrentSlot == 12) return 15;
     return 0;
 }
 
@@ -80,8 +73,8 @@ bool RedrawKey(const std::string& key) {
 void WonRound() {
     PrintText(18, 55, 15, 0, "You Win ");
     PrintText(-1, -1, 12, -1, "Round ");
-    PrintText(-1, -1, 15, -1, std::to_string(RoundNumber));
-    PlayAccount = AddMoney(PlayAccount, RoundValue);
+    PrintText(-1, -1, 15, -1, std::to_string(Game.RoundNumber));
+    Game.PlayAccount = AddMoney(Game.PlayAccount, RoundValue);
     ShowPlayAccount();
     Pause(2, true);
     RemoveNormalRound();
@@ -89,10 +82,10 @@ void WonRound() {
 }
 
 Outcome EndCheck() {
-    if (PlayAccount > 0) return Outcome::Over;
+    if (Game.PlayAccount > 0) return Outcome::Over;
     // Bankrupt: on the final card the poured-in score is gone as well.
-    if (CurrentSlot == 13) Player.MonthlyScore = 0;
-    PlayAccount = 0;
+    if (Game.CurrentSlot == 13) Game.Player.MonthlyScore = 0;
+    Game.PlayAccount = 0;
     ShowBankAccount();
     ShowPlayAccount();
     PrintText(18, 56, 15, 0, "You ");
@@ -104,29 +97,29 @@ Outcome EndCheck() {
 
 // The guess of the super round, with Wager accepted.
 Outcome SuperGuess() {
-    SuperPhase = GuessDue;
+    Game.SuperPhase = GuessDue;
     for (;;) {
         WriteGuessPrompt();
         InputKey(InputKind::AlphaNumeric);
         const std::string key = UpperCase(Session.LastKey);
         if (key == "L" || key == "H") {
             ClearMessageRow();
-            const int16_t next = Deck[static_cast<size_t>(CurrentSlot)].Value;
-            const int16_t shown = Deck[static_cast<size_t>(CurrentSlot - 1)].Value;
+            const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
+            const int shown = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)].Value;
             // No ties here: equal cards lose the wager.
             if (key == "L" ? next < shown : next > shown) {
-                PlayAccount = AddMoney(PlayAccount, Wager);
+                Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Wager);
                 ShowPlayAccount();
                 AnnounceCorrect();
             } else {
-                PlayAccount = SubtractMoney(PlayAccount, Wager);
+                Game.PlayAccount = SubtractMoney(Game.PlayAccount, Game.Wager);
                 ShowPlayAccount();
                 AnnounceWrong();
             }
             return Outcome::Over;
         }
         if (RedrawKey(key)) {
-            RedrawPending = true;
+            Game.RedrawPending = true;
             return Outcome::Redraw;
         }
         if (key == "Q") QuitPrompt();
@@ -135,31 +128,31 @@ Outcome SuperGuess() {
 
 // The wager entry, then the guess.  Over here means the guess was made.
 Outcome WagerAndGuess() {
-    const int digits = static_cast<int>(MoneyText(PlayAccount).size());
-    const auto length = static_cast<int16_t>(std::min(digits, 9));
-    const int16_t column = WagerColumn(digits);
-    const auto entryColumn = static_cast<int16_t>(column + 14);
+    const int digits = static_cast<int>(MoneyText(Game.PlayAccount).size());
+    const int length = std::min(digits, 9);
+    const int column = WagerColumn(digits);
+    const int entryColumn = column + 14;
     PrintText(18, column, 15, 0, "Enter Wager :");
     for (;;) {
-        SuperPhase = WagerDue;
-        if (CurrentSlot != 12) {
-            MinimumWager = 0;
+        Game.SuperPhase = WagerDue;
+        if (Game.CurrentSlot != 12) {
+            Game.MinimumWager = 0;
             Session.OutputText.clear();
         } else {
             // At least half of the score goes on the final card; Enter alone takes it.
-            MinimumWager = PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
-            Session.OutputText = MoneyText(MinimumWager);
+            Game.MinimumWager = Game.PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
+            Session.OutputText = MoneyText(Game.MinimumWager);
         }
-        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, 1);
+        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned);
         const std::string key = UpperCase(Session.LastKey);
         if (RedrawKey(key)) {
-            RedrawPending = true;
+            Game.RedrawPending = true;
             return Outcome::Redraw;
         }
         if (key == "C") {
-            if (ChangeAvailable && SuperSpare() != 0) {
-                ChangeCard(SuperSpare(), static_cast<int16_t>(CurrentSlot - 1));
-                ChangeAvailable = false;
+            if (Game.ChangeAvailable && SuperSpare() != 0) {
+                ChangeCard(SuperSpare(), Game.CurrentSlot - 1);
+                Game.ChangeAvailable = false;
             }
             continue;
         }
@@ -169,8 +162,8 @@ Outcome WagerAndGuess() {
             PrintText(18, column, 15, 0, "Enter Wager :");
             continue;
         }
-        Wager = EntryAmount(Session.LastKey);
-        if (Wager > 0 && Wager <= PlayAccount && Wager >= MinimumWager) break;
+        Game.Wager = EntryAmount(Session.LastKey);
+        if (Game.Wager > 0 && Game.Wager <= Game.PlayAccount && Game.Wager >= Game.MinimumWager) break;
         PrintText(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
     }
     return SuperGuess();
@@ -181,20 +174,20 @@ Outcome WagerAndGuess() {
 Outcome SuperSteps(bool guessFirst) {
     if (guessFirst) {
         if (SuperGuess() == Outcome::Redraw) return Outcome::Redraw;
-        if (PlayAccount <= 0) return EndCheck();
+        if (Game.PlayAccount <= 0) return EndCheck();
     }
     for (;;) {
-        if (CurrentSlot == 6 || CurrentSlot == 11) {
+        if (Game.CurrentSlot == 6 || Game.CurrentSlot == 11) {
             // The row below is complete: its last card opens the next row.
-            ChangeAvailable = true;
-            Deck[static_cast<size_t>(CurrentSlot)] = Deck[static_cast<size_t>(CurrentSlot - 1)];
-            DrawCardFace(CurrentSlot);
-            ++CurrentSlot;
+            Game.ChangeAvailable = true;
+            Game.Deck[static_cast<size_t>(Game.CurrentSlot)] = Game.Deck[static_cast<size_t>(Game.CurrentSlot - 1)];
+            DrawCardFace(Game.CurrentSlot);
+            ++Game.CurrentSlot;
         }
-        if (CurrentSlot == 12 && !RedrawPending) {
+        if (Game.CurrentSlot == 12 && !Game.RedrawPending) {
             // The final card: the month's score is staked with the game's.
-            PlayAccount = AddMoney(PlayAccount, Player.MonthlyScore);
-            Player.MonthlyScore = PlayAccount;
+            Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Player.MonthlyScore);
+            Game.Player.MonthlyScore = Game.PlayAccount;
             ShowPlayAccount();
             ShowBankAccount();
             PrintText(18, 47, 15, 0, "Must Wager At Least ");
@@ -202,23 +195,23 @@ Outcome SuperSteps(bool guessFirst) {
             PrintText(-1, -1, 15, -1, "Of Score");
             Pause(3, true);
         }
-        RedrawPending = false;
-        if (CurrentSlot >= 13) {
-            Player.MonthlyScore = PlayAccount;
+        Game.RedrawPending = false;
+        if (Game.CurrentSlot >= 13) {
+            Game.Player.MonthlyScore = Game.PlayAccount;
             ShowPlayAccount();
             ShowBankAccount();
             return EndCheck();
         }
         ClearMessageRow();
         if (WagerAndGuess() == Outcome::Redraw) return Outcome::Redraw;
-        if (PlayAccount <= 0) return EndCheck();
+        if (Game.PlayAccount <= 0) return EndCheck();
     }
 }
 
 Outcome SuperRoundPlay() {
-    SuperRound = true;
-    if (!RedrawPending) {
-        if (PlayAccount > 0) {
+    Game.SuperRound = true;
+    if (!Game.RedrawPending) {
+        if (Game.PlayAccount > 0) {
             PrintText(18, 55, 15, 0, "Super Round Bound");
             PrintText(-1, -1, 12, -1, "!");
             Pause(3, false);
@@ -234,14 +227,14 @@ Outcome SuperRoundPlay() {
         ClearMessageRow();
         Shuffle();
         SetSuperLayout();
-        Deck[1].FaceUp = true;
-        CurrentSlot = 2;
-        ChangeAvailable = true;
+        Game.Deck[1].FaceUp = true;
+        Game.CurrentSlot = 2;
+        Game.ChangeAvailable = true;
     }
     PrintText(14, 21, 15, 0, "Super Round");
-    for (int16_t slot = 1; slot <= 15; ++slot) DrawSlot(slot);
-    if (SuperPhase == GuessDue) {
-        RedrawPending = false;
+    for (int slot = 1; slot <= 15; ++slot) DrawSlot(slot);
+    if (Game.SuperPhase == GuessDue) {
+        Game.RedrawPending = false;
         return SuperSteps(true);
     }
     return SuperSteps(false);
@@ -251,41 +244,41 @@ Outcome NormalRounds(bool resume) {
     for (;;) {
         if (!resume) {
             Shuffle();
-            ++RoundNumber;
+            ++Game.RoundNumber;
             LayNormalRound();
         }
         resume = false;
-        PrintText(14, 21, 15, 0, std::to_string(RoundNumber));
+        PrintText(14, 21, 15, 0, std::to_string(Game.RoundNumber));
         GuessOutcome result = GuessLoop();
         if (result == GuessOutcome::Redraw) return Outcome::Redraw;
         if (result == GuessOutcome::Won) WonRound();
-        if (RoundNumber >= 7) return SuperRoundPlay();
+        if (Game.RoundNumber >= 7) return SuperRoundPlay();
     }
 }
 
 // The top of the game: the table drawn in full, then play from where it is.
 Outcome EnterTable() {
     DrawCardTable();
-    PrintText(5, 9, 15, 0, Session.CallerName.substr(0, 20));
-    if (!RedrawPending) {
-        RoundNumber = 0;
-        PlayAccount = 0;
-        SuperRound = false;
-        SuperPhase = WagerDue;
+    PrintText(5, 9, 15, 0, platform::VisibleText(Session.CallerName.substr(0, 20)));
+    if (!Game.RedrawPending) {
+        Game.RoundNumber = 0;
+        Game.PlayAccount = 0;
+        Game.SuperRound = false;
+        Game.SuperPhase = WagerDue;
     }
-    int16_t month = 0;
+    int month = 0;
     std::string day = MonthName(month) + " ";
-    day += OrdinalText(PlayDay) + " ";
+    day += OrdinalText(Game.PlayDay) + " ";
     PrintText(7, 16, 15, -1, day);
     Session.TableShown = true;
-    CheckTime(-1, 0);
-    PrintText(13, 21, -1, -1, std::to_string(Player.DaysPlayed));
+    CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
+    PrintText(13, 21, -1, -1, std::to_string(Game.Player.DaysPlayed));
     ShowPlayAccount();
     ShowBankAccount();
-    if (SuperRound) return SuperRoundPlay();
-    if (!RedrawPending) return NormalRounds(false);
-    for (int16_t slot = 1; slot <= 6; ++slot) DrawSlot(slot);
-    RedrawPending = false;
+    if (Game.SuperRound) return SuperRoundPlay();
+    if (!Game.RedrawPending) return NormalRounds(false);
+    for (int slot = 1; slot <= 6; ++slot) DrawSlot(slot);
+    Game.RedrawPending = false;
     return NormalRounds(true);
 }
 
@@ -303,12 +296,12 @@ Money SubtractMoney(Money a, Money b) {
     return difference;
 }
 
-int16_t WagerColumn(int digits) {
+int WagerColumn(int digits) {
     // 62 - (digits + 14) / 2, the half going to the even neighbour.
     const int twice = digits + 14;
     int half = twice / 2;
     if (twice % 2 != 0 && half % 2 != 0) ++half;
-    return static_cast<int16_t>(62 - half);
+    return 62 - half;
 }
 
 Money EntryAmount(const std::string& entry) {
@@ -327,24 +320,8 @@ Money EntryAmount(const std::string& entry) {
     return points * MoneyPerPoint;
 }
 
-void ResetPlay() {
-    PlayAccount = Wager = MinimumWager = 0;
-    RoundNumber = 0;
-    SuperRound = false;
-    SuperPhase = WagerDue;
-    RedrawPending = false;
-    Deck = {};
-    SlotRow = {};
-    SlotColumn = {};
-    CurrentSlot = CorrectCount = 0;
-    ChangeAvailable = false;
-    CameInPlayed = false;
-    ExtraDaysThisSession = 0;
-    DialogueColumn = 0;
-}
-
 void PlayOneGame() {
-    RedrawPending = false;
+    Game.RedrawPending = false;
     while (EnterTable() == Outcome::Redraw) {
     }
 }

@@ -7,17 +7,8 @@
 
 #include "door/session.h"
 #include "game/records.h"
+#include "game/state.h"
 
-extern Money PlayAccount;   // points of the game in progress
-extern Money Wager;         // the accepted wager of the pending super-round guess
-extern Money MinimumWager;  // least wager accepted for the current guess
-extern int16_t RoundNumber;  // 1 to 7; 0 before the first
-extern bool SuperRound;
-extern int16_t SuperPhase;
-extern bool RedrawPending;  // the table is being drawn again; nothing is reset
-
-constexpr int16_t WagerDue = 1;
-constexpr int16_t GuessDue = 2;
 constexpr Money RoundValue = 100 * MoneyPerPoint;
 
 // Plays a game from its start, then hands over to the end-of-game dialogue;
@@ -30,13 +21,9 @@ void PlayOneGame();
 Money AddMoney(Money a, Money b);
 Money SubtractMoney(Money a, Money b);
 // The column of "Enter Wager :" for a play account written in `digits` characters.
-int16_t WagerColumn(int digits);
+int WagerColumn(int digits);
 // The points an entry names, read as configuration numbers are, as Money.
 Money EntryAmount(const std::string& entry);
-
-// Back to the values of a new program: the game state, the cards and the
-// extra days of the session (the tests run many sessions in one process).
-void ResetPlay();
 
 // The error number for money arithmetic that does not fit.
 constexpr int OverflowError = 6;

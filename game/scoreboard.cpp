@@ -12,14 +12,12 @@
 namespace {
 
 constexpr int PageRows = 10;
-constexpr int16_t PromptRow = 21, PromptColumn = 26;
+constexpr int PromptRow = 21, PromptColumn = 26;
 
-void WriteHere(int16_t fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
+void WriteHere(int fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
 
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
-
-void DrawChampion(int16_t row, const std::string& title, const ChampionLine& line) {
-    PrintText(row, static_cast<int16_t>(line.column), 14, -1, title);
+void DrawChampion(int row, const std::string& title, const ChampionLine& line) {
+    PrintText(row, line.column, 14, -1, title);
     WriteHere(12, "is ");
     WriteHere(11, line.name);
     WriteHere(12, " with ");
@@ -27,15 +25,16 @@ void DrawChampion(int16_t row, const std::string& title, const ChampionLine& lin
 }
 
 void DrawHeader() {
-    PrintText(1, 1, 16, -1, "");
+    PrintText(1, 1, ClearWindow, -1, "");
     PrintText(1, 20, 13, -1, "- ");
     WriteHere(15, "The Skarnvolden Card Game Score Card");
     WriteHere(13, " -");
     PrintText(2, 2, 5, -1, Repeat(223, 78));
-    DrawChampion(3, "All Time Champion ", MakeChampionLine(Champion.AllTimeName, Champion.AllTimeScore, AllTimeFixed));
+    DrawChampion(3, "All Time Champion ",
+                 MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed));
     PrintText(4, 5, 5, -1, Repeat(196, 70));
     DrawChampion(5, "Last Months Champion ",
-                 MakeChampionLine(Champion.LastMonthName, Champion.LastMonthScore, LastMonthFixed));
+                 MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed));
     PrintText(6, 2, 5, -1, Repeat(205, 78));
     PrintText(7, 2, 3, -1, "Rank       Players                  Monthly            Last             Days");
     PrintText(8, 2, -1, -1, " ##         Name                     Score            Played           Played");
@@ -43,7 +42,7 @@ void DrawHeader() {
     PrintText(20, 2, -1, -1, Repeat(223, 78));
 }
 
-void DrawRow(int16_t row, size_t rank, const PlayerRecord& player) {
+void DrawRow(int row, size_t rank, const PlayerRecord& player) {
     StandingRow shown = MakeStandingRow(rank, player);
     PrintText(row, 2, 15, -1, shown.rank);
     WriteHere(11, shown.name);
@@ -78,7 +77,7 @@ void ShowScoreBoard(bool saveFirst) {
     int k = 0;
     for (size_t i = 1; i <= n; ++i) {
         ++k;
-        DrawRow(static_cast<int16_t>(k + 9), i, players[ranking[i - 1]]);
+        DrawRow(k + 9, i, players[ranking[i - 1]]);
         if (i % PageRows == 0 && i < n) {
             if (AbortAtPagePrompt()) return;
             ClearPrompt();

@@ -5,8 +5,8 @@
 #include "door/calendar.h"
 #include "door/config.h"
 #include "door/output.h"
-#include "game/display_name.h"
 #include "game/table.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -31,7 +31,11 @@ int CentredColumn(int total) {
 
 ChampionLine MakeChampionLine(std::string_view storedName, Money score, int fixedLength) {
     ChampionLine line;
-    line.name = DisplayName(TrimBlanks(storedName));
+    // Trimmed once shown: a record zero-filled past its end names nobody.
+    line.name = TrimBlanks(platform::VisibleText(storedName));
+    // A champion record with no name (a change of month in which nobody had
+    // played) holds no champion: shown as a new champion file shows none.
+    if (line.name.empty()) line.name = fixedLength == AllTimeFixed ? "Nobody" : "No Champ";
     line.score = ScoreText(score);
     line.column = CentredColumn(static_cast<int>(line.name.size() + line.score.size()) + fixedLength);
     return line;
@@ -48,7 +52,7 @@ std::string ScoreText(Money amount) {
 StandingRow MakeStandingRow(size_t rank, const PlayerRecord& player) {
     StandingRow row;
     row.rank = RightAligned(std::to_string(rank), 2) + ". ";
-    row.name = DisplayName(layout::FieldText(player.Name, NameWidth));
+    row.name = platform::VisibleText(layout::FieldText(player.Name, NameWidth));
     // Too wide for its column only at 15 digits, far past any score the game
     // makes: then without separators (and, failing that, without the
     // fraction) rather than pushing the rest of the row out of place.
@@ -57,7 +61,7 @@ StandingRow MakeStandingRow(size_t rank, const PlayerRecord& player) {
     if (score.size() > ScoreWidth) score = score.substr(0, score.find('.'));
     row.score = RightAligned(score, ScoreWidth);
     std::string_view date(player.LastPlayed);
-    int16_t day = NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2));
+    int day = NumericValue16(date.substr(std::min<size_t>(3, date.size()), 2));
     std::string ordinal = OrdinalText(day);  // day 0 is today
     row.lastPlayed = std::string(ordinal.size() == 3 ? 13 : 12, ' ') + ordinal;
     row.days = RightAligned(std::to_string(player.DaysPlayed), DaysWidth);

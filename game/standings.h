@@ -1,6 +1,6 @@
 // What the score board and the score bulletins both show: the two champion
 // lines and the fields of a ranked player's row.  Names in them are made
-// safe to show (game/display_name.h).
+// safe to show (platform/visible_text.h).
 #pragma once
 
 #include <cstddef>

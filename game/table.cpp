@@ -12,19 +12,18 @@ namespace {
 
 struct Piece {
     std::string text;
-    int16_t fg, bg;
+    int fg, bg;
 };
 
-std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
 std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
 // A row from column 1: the first piece placed, the rest at the cursor.
-void DrawRow(int16_t row, std::initializer_list<Piece> pieces) {
+void DrawRow(int row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
         Session.OutputText = p.text;
-        if (first) DoorPrint(row, 1, p.fg, p.bg, 0);
+        if (first) DoorPrint(row, 1, p.fg, p.bg, PrintMode::Text);
         else DoorPrintHere(p.fg, p.bg);
         first = false;
     }
@@ -40,12 +39,12 @@ void EmptyPanels() {
     }
 }
 
-void BandRow(int16_t row, int code) {
+void BandRow(int row, int code) {
     DrawRow(row, {Border, {Repeat(code, 33), 5, 0}});
     EmptyPanels();
 }
 
-void LabelRow(int16_t row, std::initializer_list<Piece> pieces) {
+void LabelRow(int row, std::initializer_list<Piece> pieces) {
     DrawRow(row, pieces);
     EmptyPanels();
 }
@@ -60,7 +59,7 @@ void Legend(std::initializer_list<std::pair<const char*, const char*>> keys) {
     }
 }
 
-std::string ValueText(int16_t value) {
+std::string ValueText(int value) {
     switch (value) {
         case 14: return "A";
         case 13: return "K";
@@ -72,9 +71,9 @@ std::string ValueText(int16_t value) {
 
 std::string Digits(uint64_t n) { return std::to_string(n); }
 
-void ShowMoney(int16_t row, Money amount) {
+void ShowMoney(int row, Money amount) {
     Session.OutputText = MoneyField(amount);
-    DoorPrint(row, 18, 0, 7, 0);
+    DoorPrint(row, 18, 0, 7, PrintMode::Text);
 }
 
 }  // namespace
@@ -108,7 +107,7 @@ std::string MoneyField(Money amount) {
 
 void DrawCardTable() {
     Session.OutputText.clear();
-    DoorPrint(1, 1, 16, 0, 0);
+    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
     const std::string crest = Code(177) + "  " + Code(219);
     DrawRow(1, {{Code(219) + Repeat(223, 33) + Code(219) + Repeat(223, 9) + Code(219) + Repeat(223, 35), 5, 0}});
     DrawRow(2, {{Code(177) + Blanks(4), 13, 0},
@@ -184,49 +183,49 @@ void DrawCardTable() {
     DrawRow(23, {{Repeat(223, 80), 5, 0}});
 }
 
-void DrawCardFace(int16_t slot) {
-    const Card& card = Deck[static_cast<size_t>(slot)];
+void DrawCardFace(int slot) {
+    const Card& card = Game.Deck[static_cast<size_t>(slot)];
     const std::string v = ValueText(card.Value);
     const std::string s = Code(card.Suit);
-    const int16_t r = SlotRow[static_cast<size_t>(slot)], c = SlotColumn[static_cast<size_t>(slot)];
+    const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     // The value fills two columns only for the ten, which takes a blank from
     // its neighbours.
     const std::string lines[3] = {v + s + Blanks(4 - static_cast<int>(v.size())), "  " + s + "  ",
                                   Blanks(4 - static_cast<int>(v.size())) + s + v};
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = lines[i];
-        DoorPrint(static_cast<int16_t>(r + i), c, card.CardColour, 7, 0);
+        DoorPrint(r + i, c, card.CardColour, 7, PrintMode::Text);
     }
 }
 
-void DrawCardBack(int16_t slot) {
-    const int16_t r = SlotRow[static_cast<size_t>(slot)], c = SlotColumn[static_cast<size_t>(slot)];
+void DrawCardBack(int slot) {
+    const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
         Session.OutputText = Repeat(177, 5);
-        if (i == 0) DoorPrint(r, c, 4, 0, 0);
-        else DoorPrint(static_cast<int16_t>(r + i), c, -1, -1, 0);
+        if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
+        else DoorPrint(r + i, c, -1, -1, PrintMode::Text);
     }
 }
 
 void ClearCards() {
     Session.OutputText.clear();
     DoorPrintHere(-1, 0);
-    for (int16_t r : {6, 10, 14}) {
+    for (int r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
             Session.OutputText = Blanks(5);
-            if (i == 0) DoorPrint(r, 38, 4, 0, 0);
-            else DoorPrint(static_cast<int16_t>(r + i), 38, -1, -1, 0);
+            if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
+            else DoorPrint(r + i, 38, -1, -1, PrintMode::Text);
         }
     }
     ClearLines(6, 46, 16);
 }
 
-void ShowPlayAccount() { ShowMoney(18, PlayAccount); }
+void ShowPlayAccount() { ShowMoney(18, Game.PlayAccount); }
 
-void ShowBankAccount() { ShowMoney(20, Player.MonthlyScore); }
+void ShowBankAccount() { ShowMoney(20, Game.Player.MonthlyScore); }
 
 void ToggleColourMono() {
-    int16_t red;
+    int red;
     if (Session.DisplayMode == 1) {
         Session.DisplayMode = 2;
         red = 0;
@@ -235,7 +234,7 @@ void ToggleColourMono() {
         red = 4;
     }
     for (size_t n = 1; n <= 52; ++n) {
-        if (Deck[n].Suit == 3 || Deck[n].Suit == 4) Deck[n].CardColour = red;
+        if (Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4) Game.Deck[n].CardColour = red;
     }
 }
 

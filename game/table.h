@@ -10,8 +10,8 @@
 // Clears the screen and draws the empty table.
 void DrawCardTable();
 // Slot 1 to 15: the Card at that Deck position, at the slot's place.
-void DrawCardFace(int16_t slot);
-void DrawCardBack(int16_t slot);
+void DrawCardFace(int slot);
+void DrawCardBack(int slot);
 // Removes every card: the spare column and the card panel, rows 6 to 16.
 void ClearCards();
 // Row 18 of the card panel emptied, on a black background.

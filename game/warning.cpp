@@ -9,7 +9,7 @@ void ShowTimeWarning() {
     Session.WarningDue = false;
     if (!Session.TableShown) return;
     Session.OutputText = "Warning ! ";
-    DoorPrint(17, 4, 12, 0, 0);
+    DoorPrint(17, 4, 12, 0, PrintMode::Text);
     Session.OutputText = "\x07";
     DoorPrintHere(-1, -1);
     Session.OutputText = std::to_string(Session.MinutesLeft);
@@ -22,5 +22,5 @@ void ShowTimeWarning() {
     DoorPrintHere(-1, -1);
     Pause(3, true);
     Session.OutputText = std::string(29, ' ');
-    DoorPrint(17, 4, -1, 0, 0);
+    DoorPrint(17, 4, -1, 0, PrintMode::Text);
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "door/config.h"
-#include "game/display_name.h"
 #include "game/standings.h"
 #include "platform/plain_files.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -24,14 +24,7 @@ std::string Repeat(int code, size_t count) { return std::string(count, static_ca
 
 // A name from another board, as the door shows names: every C0 control
 // and DEL made harmless, one byte for one; the code page's upper half kept.
-std::string Shown(const std::string& name) {
-    std::string shown = DisplayName(name);
-    for (char& c : shown) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) c = '?';
-    }
-    return shown;
-}
+std::string Shown(const std::string& name) { return platform::VisibleText(name); }
 
 // Shown shows a name byte for byte: the same, one byte at a time, for the
 // many rows of a table.

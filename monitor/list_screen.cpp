@@ -71,7 +71,7 @@ void DrawList(Console& screen, const NodeListing& listing, int chosen, const std
     }
     std::string note = message;
     if (note.empty() && listing.leftovers > 0)
-        note = std::to_string(listing.leftovers) + " socket(s) left by nodes that ended; their next start replaces them.";
+        note = std::to_string(listing.leftovers) + " socket(s) left by nodes that ended; the next node to start clears them.";
     Put(screen, 23, 2, note.substr(0, 78), kWarning);
     FillRow(screen, 24, kHelp);
     FillRow(screen, 25, kHelp);

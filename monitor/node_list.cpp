@@ -12,6 +12,7 @@
 namespace {
 
 using namespace platform::monitor;
+using platform::Fd;
 
 // A node answers at its next idle moment; one stuck longer is shown so.
 constexpr int kAnswerWaitMs = 1000;

@@ -1,3 +1,10 @@
+// monitor/: skarnvld-monitor, the sysop's view of the nodes of a game
+// directory.  It holds the list of nodes (asked over their sockets in
+// SKARNVLD.MON/), the watch of one node (its console drawn live, the sysop's
+// keys sent back) and the monitor's own screens, drawn into an 80 x 25
+// console model like a node's.  Siblings: platform/ alone, whose monitor
+// protocol and sockets it shares with the nodes; nothing of the door.
+//
 // The nodes running in a game directory, as their sockets answer.
 #pragma once
 

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace platform::monitor;
+using platform::Fd;
 
 constexpr uint8_t kHintAttr = 0x1F;
 
@@ -71,7 +72,8 @@ struct Watch {
 
     void SendKey(const std::string& key) {
         const std::string frame = Frame(Kind::Key, key);
-        // A node that reads nothing for this long has lost the key anyway.
+        // Never waits: a node whose socket is too full to take a key is not
+        // reading its monitors, and this key is lost with the others.
         send(fd.Get(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 };

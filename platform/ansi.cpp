@@ -4,14 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// ANSI colour digits name red as 1 and blue as 4; the PC has them the other
-// way round (and likewise cyan and brown).
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
 AnsiInterpreter::AnsiInterpreter(Console& console) : con_(console) {
     const uint8_t a = console.Attr();
     fg_ = a & 7;
@@ -249,11 +241,11 @@ void AnsiInterpreter::SelectGraphicRendition() {
         } else if (p == 27) {
             reverse_ = false;
         } else if (p >= 30 && p <= 37) {
-            fg_ = kAnsiToPc[p - 30];
+            fg_ = kSwapRedBlue[p - 30];
         } else if (p == 39) {
             fg_ = 7;
         } else if (p >= 40 && p <= 47) {
-            bg_ = kAnsiToPc[p - 40];
+            bg_ = kSwapRedBlue[p - 40];
         } else if (p == 49) {
             bg_ = 0;
         }

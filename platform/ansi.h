@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// PC colour numbers 0-7 have red and blue swapped against ANSI's; the swap is
+// its own inverse, so the one table turns either into the other.
+inline constexpr std::array<int, 8> kSwapRedBlue = {0, 4, 2, 6, 1, 5, 3, 7};
+
 class AnsiInterpreter {
 public:
     // Starts in the console's current colours, which is what the caller's

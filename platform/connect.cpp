@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/monotonic.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
 
@@ -48,11 +48,8 @@ int Connect(const sockaddr_storage& to, socklen_t size, double seconds, const st
     };
     const int fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return fail(std::strerror(errno), -1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    const auto msLeft = [&] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return static_cast<int>(std::max<long long>(0, left.count()));
-    };
+    const double deadline = MonotonicSeconds() + seconds;
+    const auto msLeft = [&] { return static_cast<int>(std::max(0.0, (deadline - MonotonicSeconds()) * 1000)); };
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g", seconds);
     const std::string late = std::string("no answer within ") + bound + " seconds";

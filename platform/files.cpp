@@ -17,8 +17,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "platform/descriptor.h"
+#include "platform/monotonic.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -36,31 +39,6 @@ constexpr int ErrBadName = 64;
 constexpr int ErrPermission = 70;
 constexpr int ErrAccess = 75;
 constexpr int ErrPathNotFound = 76;
-
-// Owns one descriptor; closing is the only cleanup, so every path out of an
-// operation releases the file and its lock.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 std::string ParentOf(const std::string& host) {
     size_t slash = host.find_last_of('/');
@@ -106,7 +84,26 @@ int DosNumber(int err, const std::string& host) {
     }
 }
 
-[[noreturn]] void Fail(int err, const std::string& host) { throw DosError{DosNumber(err, host)}; }
+// The sysop's line for a failed operation on `host`: the file, then why.
+std::string Cause(const std::string& host, const std::string& why) { return host + ": " + why; }
+
+[[noreturn]] void Fail(int err, const std::string& host) {
+    const char* why = err == EWOULDBLOCK ? "held by another node" : std::strerror(err);
+    throw DosError{DosNumber(err, host), Cause(host, why)};
+}
+
+[[noreturn]] void Refuse(const std::string& host, const std::string& why) {
+    throw RefusedLink{{ErrAccess, Cause(host, why)}};
+}
+
+// An open with O_NOFOLLOW fails with ELOOP on a link; anything else that
+// fails with ELOOP is a real loop further up the path.
+[[noreturn]] void FailNoFollow(int err, const std::string& host) {
+    struct stat st;
+    if (err == ELOOP && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        Refuse(host, "is a symbolic link; the door writes no file through a link");
+    Fail(err, host);
+}
 
 // The host path of a name the caller gave, or error 64 for names no DOS
 // program could have meant.
@@ -146,12 +143,6 @@ bool FindIgnoreCase(const std::string& dir, const std::string& name, std::string
 
 double lockWait = 0;
 double lastLockWait = 0;
-
-double MonotonicNow() {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 timespec Timespec(double seconds) {
     timespec t;
@@ -225,21 +216,21 @@ private:
 // Sleeps in the kernel's queue for the lock for at most `seconds`.  True
 // when granted; false with errno EWOULDBLOCK when the time ran out.
 bool WaitForLock(int fd, int op, double seconds) {
-    const double deadline = MonotonicNow() + seconds;
+    const double deadline = MonotonicSeconds() + seconds;
     WakeTimer timer(seconds);
     for (;;) {
         if (!timer.Armed()) {
             // No timer to be had: look again every few milliseconds instead.
             if (::flock(fd, op | LOCK_NB) == 0) return true;
             if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (MonotonicNow() >= deadline) break;
+            if (MonotonicSeconds() >= deadline) break;
             const timespec pause = Timespec(0.002);
             ::nanosleep(&pause, nullptr);
             continue;
         }
         if (::flock(fd, op) == 0) return true;
         if (errno != EINTR) return false;
-        if (MonotonicNow() >= deadline) break;
+        if (MonotonicSeconds() >= deadline) break;
     }
     errno = EWOULDBLOCK;
     return false;
@@ -261,20 +252,21 @@ void Lock(int fd, Share share, const std::string& host) {
         Trace("lock: " + host + " is held elsewhere; the " + (share == Share::Exclusive ? "exclusive" : "shared") +
               " lock is waited for up to " + std::to_string(lockWait) + " s");
     if (busy != EWOULDBLOCK || lockWait <= 0) Fail(busy, host);
-    const double start = MonotonicNow();
+    const double start = MonotonicSeconds();
     const bool got = WaitForLock(fd, op, lockWait);
     const int err = errno;
     if (Tracing())
         Trace("lock: " + host + (got ? ": got it after " : ": gave up after ") +
-              std::to_string(MonotonicNow() - start) + " s");
+              std::to_string(MonotonicSeconds() - start) + " s");
     if (got) return;
-    if (err == EWOULDBLOCK) lastLockWait = MonotonicNow() - start;
+    if (err == EWOULDBLOCK) lastLockWait = MonotonicSeconds() - start;
     Fail(err, host);
 }
 
+// Opens for writing (or for records) without following a link at the name.
 int OpenOrFail(const std::string& host, int flags, Share share) {
-    Fd fd(::open(host.c_str(), flags | O_CLOEXEC, 0666));
-    if (!fd.Valid()) Fail(errno, host);
+    Fd fd(::open(host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.Valid()) FailNoFollow(errno, host);
     Lock(fd.Get(), share, host);
     return fd.Release();
 }
@@ -322,15 +314,45 @@ const char* KindOf(mode_t mode) {
     return "no regular file";
 }
 
+// Whether a link at `host` may be followed for reading: as sshd judges a
+// key file, only one made by the door's own user or by root.
+void CheckLinkOwner(const std::string& host, const struct stat& link) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return;
+    Refuse(host, "is a symbolic link made by user " + std::to_string(link.st_uid) +
+                     ", who is neither this door's user nor root; it is not followed");
+}
+
+// Opens `host` for reading; a link at the name is followed only as
+// CheckLinkOwner allows.  The link is looked at again after the open, so one
+// swapped in meanwhile is caught too.
+int OpenForReading(const std::string& host) {
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Valid() || errno != ELOOP) {
+        if (!fd.Valid()) Fail(errno, host);
+        return fd.Release();
+    }
+    struct stat link;
+    if (::lstat(host.c_str(), &link) != 0) Fail(errno, host);
+    if (!S_ISLNK(link.st_mode)) Fail(ELOOP, host);
+    CheckLinkOwner(host, link);
+    fd.Reset(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) Fail(errno, host);
+    struct stat again;
+    if (::lstat(host.c_str(), &again) != 0) Fail(errno, host);
+    if (!S_ISLNK(again.st_mode) || again.st_ino != link.st_ino || again.st_dev != link.st_dev)
+        Refuse(host, "was replaced while it was opened; not read");
+    CheckLinkOwner(host, again);
+    return fd.Release();
+}
+
 // Opens a file that is to be read whole.  Only a regular file (or a link to
 // one) will do: a FIFO would hang the open or the read, a device would never
 // end.  O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
 int OpenRegularForReading(const std::string& host, Share share) {
-    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) Fail(errno, host);
+    Fd fd(OpenForReading(host));
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
-    if (S_ISDIR(st.st_mode)) throw DosError{ErrAccess};
+    if (S_ISDIR(st.st_mode)) throw DosError{ErrAccess, Cause(host, "is a directory")};
     if (!S_ISREG(st.st_mode)) throw UnfitFile(host + " is " + KindOf(st.st_mode) + ", not a regular file");
     Lock(fd.Get(), share, host);
     return fd.Release();
@@ -348,18 +370,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// A replaced file through a symbolic link replaces the file the link points
-// at, so a sysop who links a bulletin into the BBS's tree keeps the link.
-std::string ReplaceTarget(const std::string& host) {
-    struct stat st;
-    if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
-    char* real = ::realpath(host.c_str(), nullptr);
-    if (!real) return host;  // a dangling link: replace the link itself
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
 // Locks the file now at `host` for a whole-file replace.  The lock has to be
 // on the file being replaced, not on the new one: that is the file other
 // nodes open and lock, so a reader's shared lock stops an exclusive writer
@@ -373,11 +383,12 @@ void LockForReplace(Fd& guard, const std::string& host, Share share) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         // O_NONBLOCK: the descriptor is only for the lock, and must not hang
         // on a FIFO someone left under the name.
-        int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES) fd = ::open(host.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::open(host.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES) fd = ::open(host.c_str(), O_WRONLY | flags);
         if (fd < 0) {
             if (errno == ENOENT) return;
-            Fail(errno, host);
+            FailNoFollow(errno, host);
         }
         guard.Reset(fd);
         Lock(fd, share, host);
@@ -394,14 +405,36 @@ void LockForReplace(Fd& guard, const std::string& host, Share share) {
     throw DosError{ErrPermission};  // the file keeps changing under us: contention
 }
 
-// Creates a new, empty temporary file beside `host`; the name starts with a
-// dot and carries the pid so it is never taken for a DOS name.
+// A temporary's name: a dot, the target's name, ".~", the writer's pid, "-"
+// and a count.  The dot keeps it from being taken for a DOS name; the pid
+// tells whether its writer still runs (RemoveDeadTemporaries).
+constexpr const char* TempMark = ".~";
+
+// The writer's pid in a temporary's name, or 0 when it is none.
+long TempWriter(std::string_view entry) {
+    if (entry.size() < 2 || entry[0] != '.') return 0;
+    const size_t mark = entry.rfind(TempMark);
+    if (mark == std::string_view::npos || mark < 2) return 0;
+    const std::string_view rest = entry.substr(mark + 2);
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+    long pid = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i == dash) continue;
+        if (rest[i] < '0' || rest[i] > '9' || i > 18) return 0;
+        if (i < dash) pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
+// Creates a new, empty temporary file beside `host`.  O_EXCL: a name planted
+// there (a link above all) is never opened, another is tried.
 int CreateTemp(const std::string& host, std::string& tempName) {
     static std::atomic<unsigned> counter{0};
     std::string dir = ParentOf(host);
     std::string base = BaseOf(host).substr(0, 200);
     for (;;) {
-        tempName = (dir == "/" ? "" : dir) + "/." + base + ".~" + std::to_string(::getpid()) + "-" +
+        tempName = (dir == "/" ? "" : dir) + "/." + base + TempMark + std::to_string(::getpid()) + "-" +
                    std::to_string(counter++);
         int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
@@ -434,9 +467,10 @@ bool Newer(const struct stat& st, const int64_t* stamp) {
 // taken, so the lock is held for the rename alone; with a stamp, the
 // replace is dropped when the file there is newer.  False when dropped.
 bool ReplaceFile(std::string_view name, std::string_view bytes, Share share, const int64_t* stamp = nullptr) {
-    std::string host = ReplaceTarget(CheckedHostPath(name));
+    std::string host = CheckedHostPath(name);
     struct stat old;
-    const bool existed = ::stat(host.c_str(), &old) == 0;
+    const bool existed = ::lstat(host.c_str(), &old) == 0;
+    if (existed && S_ISLNK(old.st_mode)) FailNoFollow(ELOOP, host);
     if (existed && Newer(old, stamp)) return false;
 
     std::string tempName;
@@ -540,6 +574,40 @@ std::string HostPath(std::string_view dosName) {
     return result;
 }
 
+bool NameTaken(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    std::string host = HostPath(name);
+    struct stat st;
+    return !host.empty() && ::lstat(host.c_str(), &st) == 0;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+bool OthersMayWrite(std::string_view folder) {
+    const std::string dir = folder.empty() ? "." : HostPath(folder);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return st.st_uid != 0 || (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != 0);
+}
+
+int RemoveDeadTemporaries(std::string_view folder) {
+    const std::string dir = folder.empty() ? "." : HostPath(folder);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(d)) {
+        const long pid = TempWriter(e->d_name);
+        // A pid that runs, or that this user may not ask about, may still be writing.
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
 bool FileExists(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return false;
     std::string host = HostPath(name);
@@ -593,7 +661,19 @@ bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::s
 
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share) {
     std::string host = CheckedHostPath(name);
-    Fd fd(OpenOrFail(host, O_WRONLY | O_APPEND | O_CREAT, share));
+    // Whether this call makes the file: one it made and could not write is
+    // not left behind empty, as if there were nothing to say.
+    bool created = false;
+    Fd fd;
+    for (int attempt = 0; !fd.Valid(); ++attempt) {
+        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.Valid() || errno != ENOENT || attempt == 8) break;
+        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        created = fd.Valid();
+        if (!fd.Valid() && errno != EEXIST) break;
+    }
+    if (!fd.Valid()) FailNoFollow(errno, host);
+    Lock(fd.Get(), share, host);
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
     const off_t before = st.st_size;
@@ -609,6 +689,7 @@ void AppendTextLines(std::string_view name, const std::vector<std::string>& line
         if (written > 0 && ::fstat(fd.Get(), &st) == 0 &&
             st.st_size == before + static_cast<off_t>(written))
             if (::ftruncate(fd.Get(), before) != 0) { /* the error below is reported anyway */ }
+        if (created && ::fstat(fd.Get(), &st) == 0 && st.st_size == 0) ::unlink(host.c_str());
         Fail(err, host);
     }
     // The lines are in place: the next node may append while they reach the disk.
@@ -644,9 +725,11 @@ void RenameFile(std::string_view from, std::string_view to) {
 RecordFile::RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share)
     : recordSize_(recordSize) {
     if (recordSize == 0) throw DosError{ErrIllegalCall};
-    std::string host = CheckedHostPath(name);
-    fd_ = OpenOrFail(host, mode == Mode::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY, share);
+    host_ = CheckedHostPath(name);
+    fd_ = OpenOrFail(host_, mode == Mode::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY, share);
 }
+
+void RecordFile::Fail(int err) const { platform::Fail(err, host_); }
 
 RecordFile::~RecordFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -655,7 +738,7 @@ RecordFile::~RecordFile() {
 uint64_t RecordFile::Bytes() const {
     if (fd_ < 0) throw DosError{ErrBadFileNumber};
     struct stat st;
-    if (::fstat(fd_, &st) != 0) throw DosError{DosNumber(errno, "")};
+    if (::fstat(fd_, &st) != 0) Fail(errno);
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -681,7 +764,7 @@ std::string RecordFile::Read(uint64_t number) const {
         ssize_t n = ::pread(fd_, record.data() + got, recordSize_ - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw DosError{DosNumber(errno, "")};
+            Fail(errno);
         }
         if (n == 0) break;  // past the end: the rest stays zero
         got += static_cast<size_t>(n);
@@ -696,7 +779,7 @@ void RecordFile::Write(uint64_t number, std::string_view bytes) {
     record.resize(recordSize_, '\0');
 
     struct stat st;
-    if (::fstat(fd_, &st) != 0) throw DosError{DosNumber(errno, "")};
+    if (::fstat(fd_, &st) != 0) Fail(errno);
     const off_t before = st.st_size;
     size_t done = 0;
     int err = 0;
@@ -717,20 +800,20 @@ void RecordFile::Write(uint64_t number, std::string_view bytes) {
     // A record that would not fit is not left half on the end of the file.
     if (::fstat(fd_, &st) == 0 && st.st_size > before)
         if (::ftruncate(fd_, before) != 0) { /* the write error is what counts */ }
-    if (err == EBADF) throw DosError{ErrAccess};  // opened for reading only
-    throw DosError{DosNumber(err, "")};
+    if (err == EBADF) throw DosError{ErrAccess, Cause(host_, "opened for reading only")};
+    Fail(err);
 }
 
 void RecordFile::Sync() {
     if (fd_ < 0) throw DosError{ErrBadFileNumber};
-    if (::fsync(fd_) != 0 && errno != EINVAL) throw DosError{DosNumber(errno, "")};
+    if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno);
 }
 
 void RecordFile::Close() {
     if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw DosError{DosNumber(errno, "")};
+    if (::close(fd) != 0 && errno != EINTR) Fail(errno);
 }
 
 }  // namespace platform

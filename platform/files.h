@@ -22,7 +22,15 @@ namespace platform {
 
 struct DosError {
     int number;
+    // The file and the host's reason, for the sysop ("SKARNVLD.LOG: No
+    // space left on device"); empty when no file is to blame.
+    std::string cause = {};
 };
+
+// A name the door found to be a symbolic link where it must not follow one:
+// at a file it creates or replaces, or a link that another user made at a
+// file it reads.  Error 75 for the trap; the cause names the link.
+struct RefusedLink : DosError {};
 
 // How an open shares the file with other processes.  Locks are advisory
 // (flock) and die with the process that holds them.
@@ -45,10 +53,25 @@ double LastLockWait();
 // stamps a file with it.
 int64_t StampNow();
 
+// Whether the door runs as root, to whom a link or a file planted by any
+// user is a way to change what root writes.
+bool RunningAsRoot();
+// Whether a user other than root may make entries in the folder (a DOS
+// name): it belongs to another user, or its group or everyone may write it.
+bool OthersMayWrite(std::string_view folder);
+
+// Removes the temporary files that replaces in `folder` (a DOS name) left
+// when their process was killed: only those whose writer is no longer
+// running.  Returns how many went; never throws.
+int RemoveDeadTemporaries(std::string_view folder);
+
 // Host path for a DOS name (see above); never throws.
 std::string HostPath(std::string_view dosName);
 
 bool FileExists(std::string_view name);
+// Whether anything at all is there under the name: a directory, a FIFO, a
+// dangling link too.
+bool NameTaken(std::string_view name);
 
 // A file that is to be read whole but is no regular file (a FIFO, a device:
 // reading it could hang or never end), or is larger than its reader takes.
@@ -60,7 +83,9 @@ struct UnfitFile : std::runtime_error {
 constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
 
 // Whole file as bytes: a regular file (or a link to one) of at most maxBytes,
-// else UnfitFile.
+// else UnfitFile.  A link is followed only when the door's own user or root
+// made it (RefusedLink otherwise): a link planted by another user in a
+// folder others can write must not hand the door that user's choice of file.
 std::string ReadFileBytes(std::string_view name, Share share, size_t maxBytes = NoLimit);
 
 // How much of a text file its reader takes: the first `lines` lines, each
@@ -78,7 +103,9 @@ std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineB
 
 // Replaces the file with these lines, each ended by CR LF.  The new contents
 // are complete on disk before they replace the old: a crash or a full disk
-// leaves the old file, never half of the new.
+// leaves the old file, never half of the new.  A symbolic link under the
+// name is refused (RefusedLink), never written through: what it points at
+// may belong to anyone.
 void WriteTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
 // As WriteTextLines, for a file that holds what was read at `stamp` (taken
@@ -94,7 +121,8 @@ bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::s
 // Appends lines, each ended by CR LF, creating the file when missing.  The
 // lines go out in one write to a file opened for appending, so they stay
 // together; the lock is held for that write only, and the lines are made
-// durable after it is let go.
+// durable after it is let go.  A link under the name is refused, as for a
+// replace; a file this call created and could not write is removed again.
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
 // Replaces the whole file with bytes, as WriteTextLines does.
@@ -107,7 +135,7 @@ void RenameFile(std::string_view from, std::string_view to);
 class RecordFile {
 public:
     enum class Mode { Read, ReadWrite };
-    // ReadWrite creates a missing file.
+    // ReadWrite creates a missing file.  A link under the name is refused.
     RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -125,8 +153,10 @@ public:
     void Close();
 
 private:
+    [[noreturn]] void Fail(int err) const;
     int fd_ = -1;
     size_t recordSize_;
+    std::string host_;
 };
 
 }  // namespace platform

@@ -11,14 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/monotonic.h"
+
 namespace platform {
 namespace {
-
-double MonotonicSeconds() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 class RealClock final : public Clock {
 public:

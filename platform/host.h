@@ -1,3 +1,16 @@
+// platform/: the machine, and the only code that touches it.  It holds the
+// console model (80 x 25 cells, each a CP437 code and a PC attribute: fg +
+// 16 * bg in the PC's colour order), the sysop's terminal that draws it
+// (ncursesw), the local keyboard, the caller's line (a descriptor, telnet,
+// UTF-8), the clock, and files with DOS semantics (names mapped onto the
+// host tree, SHARE modes as locks, failures as DosError with the DOS
+// run-time numbers).  Rows and columns count from 1; the door keeps rows
+// 1-23 as the text window and 24-25 for the sysop's status line.  The
+// monitor's socket, its frames and the node's offer of its console live here
+// too, as do the helpers every file here shares (descriptor.h,
+// monotonic.h).  Siblings: door/ is built on it; monitor/ (the sysop's
+// monitor program) uses it alone.
+//
 // What the door gets from the machine it runs on: the console model and the
 // devices around it.  Each device is a small interface so tests can replace
 // it; the door reaches them only through Host().

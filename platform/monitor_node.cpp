@@ -14,7 +14,6 @@
 namespace platform {
 namespace {
 
-using monitor::Fd;
 using monitor::Kind;
 
 // Monitors connected at once, counting those only asking for the list.
@@ -32,6 +31,7 @@ constexpr uint64_t kLocalTag = 0, kListenerTag = 1;
 const char* const kFellBehind = "This monitor fell behind the node and was dropped.";
 const char* const kSessionOver = "The node's session has ended.";
 const char* const kFull = "This node already has as many monitors as it takes.";
+const char* const kTakenOver = "A newer monitor of this node's own user took this place.";
 
 }  // namespace
 
@@ -45,6 +45,7 @@ struct ConsoleOffer::State {
         bool watching = false;
         bool closing = false;  // closed once its frames are out
         bool wantsOut = false;  // registered for EPOLLOUT
+        uid_t uid = 0;          // who connected
     };
 
     ConsoleOffer* self = nullptr;
@@ -69,7 +70,7 @@ struct ConsoleOffer::State {
     void TryOpen();
     void Service();
     void Accept();
-    void MakeRoom();
+    void MakeRoom(uid_t newcomer);
     void Receive(uint64_t tag);
     void Handle(uint64_t tag, Client& client, Kind kind, const std::string& payload);
     void Send(uint64_t tag, Client& client, std::string frame);
@@ -156,7 +157,7 @@ void ConsoleOffer::State::Accept() {
         if (!fd.Valid()) return;
         monitor::Peer peer;
         if (!monitor::PeerOf(fd.Get(), peer) || !monitor::PeerAllowed(peer, geteuid(), folder)) continue;
-        if (clients.size() >= kMaxClients) MakeRoom();
+        if (clients.size() >= kMaxClients) MakeRoom(peer.uid);
         if (clients.size() >= kMaxClients) {
             const std::string full = monitor::Frame(Kind::End, kFull);
             send(fd.Get(), full.data(), full.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -169,17 +170,31 @@ void ConsoleOffer::State::Accept() {
         if (epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, fd.Get(), &ev) != 0) continue;
         Client& client = clients[tag];
         client.fd = std::move(fd);
+        client.uid = peer.uid;
     }
 }
 
 // A monitor dropped for falling behind that has not read its last message
-// yet gives its place to a new one.
-void ConsoleOffer::State::MakeRoom() {
+// yet gives its place to a new one.  So does, for a newcomer of the node's
+// own user, the oldest monitor of a user sharing the folder, else its own
+// user's oldest one that only sits there, else its own user's oldest: idle
+// connections (a script's, a forgotten terminal's) never lock the sysop out.
+void ConsoleOffer::State::MakeRoom(uid_t newcomer) {
     for (auto& [tag, client] : clients)
         if (client.closing) {
             Remove(tag);
             return;
         }
+    if (newcomer != geteuid() || clients.empty()) return;
+    auto pick = clients.end();
+    for (auto it = clients.begin(); it != clients.end() && pick == clients.end(); ++it)
+        if (it->second.uid != newcomer) pick = it;
+    for (auto it = clients.begin(); it != clients.end() && pick == clients.end(); ++it)
+        if (!it->second.watching) pick = it;
+    if (pick == clients.end()) pick = clients.begin();
+    const std::string end = monitor::Frame(Kind::End, kTakenOver);
+    send(pick->second.fd.Get(), end.data(), end.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    Remove(pick->first);
 }
 
 void ConsoleOffer::State::Receive(uint64_t tag) {

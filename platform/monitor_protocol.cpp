@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/visible_text.h"
+
 namespace platform::monitor {
 namespace {
 
@@ -49,12 +51,9 @@ int NewBells(const Console& console, ScreenShadow& shadow) {
 }
 
 // Lines of "key=value" are easy to extend; values never hold a line end.
-std::string Clean(std::string_view text) {
-    std::string out(text.substr(0, 80));
-    for (char& c : out)
-        if (c == '\n' || c == '\r' || c == '\0') c = ' ';
-    return out;
-}
+// A node's texts reach the sysop's terminal (the list is printed as it
+// stands): no control byte of a caller's name may act on it.
+std::string Clean(std::string_view text) { return VisibleText(text.substr(0, 80)); }
 
 long Number(std::string_view text) {
     long n = 0;

@@ -140,23 +140,18 @@ bool TryEntry(Folder& folder, const std::string& entry, Listener& listener, std:
     return false;
 }
 
+// Sockets that nodes killed before they could remove them left behind.
+// Under the folder's lock no node is between its bind and its listen, so a
+// socket nobody answers on is nobody's.
+void SweepLeftovers(const Folder& folder) {
+    for (const std::string& entry : SocketEntries(folder)) {
+        struct stat st;
+        if (fstatat(folder.fd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        if (Inspect(folder, entry) == Occupant::Leftover) unlinkat(folder.fd.Get(), entry.c_str(), 0);
+    }
+}
+
 }  // namespace
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-}
-
-int Fd::Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void Fd::Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-}
 
 bool OpenFolder(const std::string& path, bool create, Folder& folder, std::string& error) {
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -230,6 +225,7 @@ std::string EntryName(const std::string& node) {
 
 bool Listen(Folder& folder, const std::string& node, Listener& listener, std::string& error) {
     FolderLock lock(folder);
+    SweepLeftovers(folder);
     const std::string first = EntryName(node);
     if (TryEntry(folder, first, listener, error)) return true;
     if (!error.empty()) return false;
@@ -261,6 +257,8 @@ std::vector<std::string> SocketEntries(const Folder& folder) {
         close(fd);
         return names;
     }
+    // The duplicate shares the folder's read position with every earlier look.
+    rewinddir(dir);
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0 && name[0] != '.')

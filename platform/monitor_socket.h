@@ -10,28 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace platform::monitor {
 
 inline constexpr const char* kFolderName = "SKARNVLD.MON";
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release();
-    void Reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
 
 // The folder, opened without following a link put in its place.  It must
 // belong to this user (or, when shared, to a group this user is in) and be

@@ -25,6 +25,8 @@
 
 #include "platform/trace.h"
 
+#include "platform/monotonic.h"
+
 namespace platform {
 namespace {
 
@@ -50,12 +52,6 @@ constexpr double kCloseMostSeconds = 30;
 // How long what an idle wait saw on the line stands as the answer of the
 // checks that follow it (the pass after a wait takes microseconds).
 constexpr double kQuietAnswerSeconds = 0.001;
-
-double MonotonicSeconds() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 double StallSeconds() {
     const char* set = std::getenv("SKARNVLD_STALL_SECONDS");

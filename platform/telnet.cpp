@@ -11,6 +11,13 @@ namespace {
 
 // What the door takes on when the other side asks: it echoes the caller's
 // keys itself, needs no go-ahead, and keeps every byte's eighth bit.
+// The longest subnegotiation taken (a terminal type, a window size, an
+// environment are far shorter).  One left open past it is ended here: the
+// keys after it are keys again, instead of libtelnet holding 16 KB of them.
+constexpr size_t kMaxSubnegotiation = 1024;
+
+constexpr unsigned char IAC = 255, SB = 250, SE = 240;
+
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
@@ -41,8 +48,35 @@ private:
         while (KeysAhead() + raw.size() < kMaxDecodedAhead && Inner().CharsWaiting())
             raw += static_cast<char>(Inner().ReadChar());
         if (raw.empty()) return;
-        if (telnet_) telnet_recv(telnet_, raw.data(), raw.size());
+        if (telnet_) Receive(raw);
         else Keys(raw.data(), raw.size());
+    }
+
+    // Hands the bytes to libtelnet, following its subnegotiations alongside:
+    // where one runs past the bound, libtelnet is given the IAC SE it lacks
+    // and what else it held is dropped.
+    void Receive(const std::string& raw) {
+        size_t from = 0;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto c = static_cast<unsigned char>(raw[i]);
+            switch (sb_) {
+                case Sb::Outside: sb_ = c == IAC ? Sb::Iac : Sb::Outside; break;
+                case Sb::Iac: sb_ = c == SB ? Sb::Inside : Sb::Outside; sbBytes_ = 0; break;
+                case Sb::Inside:
+                    if (c == IAC) sb_ = Sb::InsideIac;
+                    else if (++sbBytes_ > kMaxSubnegotiation) {
+                        static const char end[] = {static_cast<char>(IAC), static_cast<char>(SE)};
+                        telnet_recv(telnet_, raw.data() + from, i - from);
+                        telnet_recv(telnet_, end, sizeof end);
+                        from = i;  // this byte and the rest are read as keys again
+                        sb_ = Sb::Outside;
+                        --i;
+                    }
+                    break;
+                case Sb::InsideIac: sb_ = c == SE ? Sb::Outside : Sb::Inside; ++sbBytes_; break;
+            }
+        }
+        telnet_recv(telnet_, raw.data() + from, raw.size() - from);
     }
 
     // A telnet client ends a line with CR LF or CR NUL: one Enter.
@@ -69,6 +103,8 @@ private:
 
     telnet_t* telnet_;
     bool afterCr_ = false;
+    enum class Sb { Outside, Iac, Inside, InsideIac } sb_ = Sb::Outside;
+    size_t sbBytes_ = 0;
 };
 
 }  // namespace

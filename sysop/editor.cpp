@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/config.h"
-#include "door/errortrap.h"
 #include "door/session.h"
 #include "game/records.h"
-#include "platform/files.h"
 #include "platform/host.h"
 #include "sysop/fieldedit.h"
+#include "sysop/form.h"
 #include "sysop/screen.h"
 #include "sysop/tools.h"
 
@@ -27,18 +25,19 @@ constexpr int ListTop = 8, ListBottom = 17, ListColumn = 26;
 constexpr int ListRows = ListBottom - ListTop + 1;
 
 struct FormField {
-    int row, col, width, option;
+    int row, col, width;
+    FieldKind kind;
 };
 
 constexpr int FieldCount = 6;
 constexpr std::array<FormField, FieldCount + 1> Fields{{
     {},
-    {7, 34, 30, FieldUpper},   // name
-    {8, 34, 15, FieldDigits},  // monthly score, in points
-    {9, 34, 2, FieldDigits},   // days played
-    {10, 34, 2, FieldDigits},  // extra days today
-    {11, 34, 10, FieldDigits}, // last played, mm-dd-yyyy
-    {12, 34, 31, FieldAny},    // day map
+    {7, 34, 30, FieldKind::Upper},    // name
+    {8, 34, 15, FieldKind::Digits},   // monthly score, in points
+    {9, 34, 2, FieldKind::Digits},    // days played
+    {10, 34, 2, FieldKind::Digits},   // extra days today
+    {11, 34, 10, FieldKind::Digits},  // last played, mm-dd-yyyy
+    {12, 34, 31, FieldKind::Any},     // day map
 }};
 
 const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
@@ -48,7 +47,7 @@ const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
     },
     {
         {17, 13, "This is the total Monthly Score. This can be any number"},
-        {18, 13, "ranging from 0 to 2,147,483,647. Do Not use commas."},
+        {18, 13, "ranging from 0 to 922,337,203,685,477. Do Not use commas."},
     },
     {
         {17, 13, "This is the total days played in the current month. You"},
@@ -73,12 +72,6 @@ const std::array<std::vector<HelpLine>, FieldCount + 1> Help = {{
 
 using Texts = std::array<std::string, FieldCount + 1>;
 
-std::string Padded(const std::string& text, int width) {
-    std::string out = text.substr(0, static_cast<size_t>(width));
-    out.resize(static_cast<size_t>(width), ' ');
-    return out;
-}
-
 std::string TrimTrailing(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -96,13 +89,11 @@ Money ScoreValue(const std::string& text) {
     return (negative ? -points : points) * MoneyPerPoint;
 }
 
-void ClearHelp() {
-    for (int row = 17; row <= 19; ++row) ConsoleText(row, 8, Plain, std::string(64, ' '));
-}
+constexpr HelpArea HelpRows{17, 19, 8, 64};
 
 void DrawValue(const Texts& field, int n) {
     const FormField& f = Fields[static_cast<size_t>(n)];
-    ConsoleText(f.row, f.col, ValueAttr, Padded(field[static_cast<size_t>(n)], f.width));
+    DrawFieldValue(f.row, f.col, f.width, ValueAttr, field[static_cast<size_t>(n)]);
 }
 
 // The record from the form: what was typed, numbers left exactly as they
@@ -116,80 +107,6 @@ PlayerRecord FromForm(const PlayerRecord& old, const Texts& shown, const Texts& 
     record.LastPlayed = field[5];
     record.DayMap = field[6];
     return record;
-}
-
-std::string PlayerFileName() { return Session.BaseName + ".DAT"; }
-
-platform::Share EditShare() { return Session.MultiNode ? platform::Share::Shared : platform::Share::Exclusive; }
-
-// The champion file held while the player file is read or written, as every
-// node holds it, so no change of month rewrites the player file meanwhile.
-// A missing one stays missing: its absence is what tells the next start of
-// the door to begin a new champion file.
-void HoldChampionFile(std::optional<platform::RecordFile>& guard, platform::Share share) {
-    const std::string name = Session.BaseName + ".CHP";
-    if (platform::FileExists(name)) guard.emplace(name, championlayout::Size, platform::RecordFile::Mode::Read, share);
-}
-
-// Every whole record of the player file, read without making any file.
-std::vector<PlayerRecord> ReadAllPlayers() {
-    auto bytes = Trapped([] {
-        std::optional<platform::RecordFile> guard;
-        HoldChampionFile(guard, EditShare());
-        if (!platform::FileExists(PlayerFileName())) return std::string();
-        platform::RecordFile file(PlayerFileName(), playerlayout::Size, platform::RecordFile::Mode::Read, EditShare());
-        std::string all;
-        for (uint64_t n = 1; n <= file.Count(); ++n) all += file.Read(n);
-        return all;
-    });
-    Session.ShareRetries = 0;
-    std::vector<PlayerRecord> players;
-    for (size_t at = 0; at + playerlayout::Size <= bytes.size(); at += playerlayout::Size)
-        players.push_back(DecodePlayerRecord(std::string_view(bytes).substr(at, playerlayout::Size)));
-    return players;
-}
-
-// Record `number` as the file holds it now (other nodes may have played
-// since the list was read); nothing when the file no longer reaches it.
-std::optional<PlayerRecord> ReadPlayerAt(int32_t number) {
-    using platform::RecordFile;
-    const platform::Share share = EditShare();
-    const auto at = static_cast<uint64_t>(number);
-    auto read = Trapped([&]() -> std::optional<PlayerRecord> {
-        std::optional<RecordFile> guard;
-        HoldChampionFile(guard, share);
-        if (!platform::FileExists(PlayerFileName())) return std::nullopt;
-        RecordFile file(PlayerFileName(), playerlayout::Size, RecordFile::Mode::Read, share);
-        if (file.Count() < at) return std::nullopt;
-        PlayerRecord record = DecodePlayerRecord(file.Read(at));
-        file.Close();
-        return record;
-    });
-    Session.ShareRetries = 0;
-    return read;
-}
-
-// Writes the edited record over record `number` the way every node uses the
-// player file: with the champion file open, both only for this one write.
-// False when that record is no longer the one the form opened (the month
-// has changed since, and the number belongs to someone else or nobody).
-bool WritePlayerAt(int32_t number, const PlayerRecord& old, const PlayerRecord& edited) {
-    using platform::RecordFile;
-    const platform::Share share = EditShare();
-    const auto at = static_cast<uint64_t>(number);
-    bool written = Trapped([&] {
-        std::optional<RecordFile> guard;
-        HoldChampionFile(guard, share);
-        if (!platform::FileExists(PlayerFileName())) return false;
-        RecordFile file(PlayerFileName(), playerlayout::Size, RecordFile::Mode::ReadWrite, share);
-        if (file.Count() < at || DecodePlayerRecord(file.Read(at)).Name != old.Name) return false;
-        file.Write(at, EncodePlayerRecord(edited));
-        file.Sync();
-        file.Close();
-        return true;
-    });
-    Session.ShareRetries = 0;
-    return written;
 }
 
 // One record in the form.  Returns when the sysop has saved it or left it.
@@ -214,15 +131,11 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
     int n = 1;
     for (;;) {
         const FormField& f = Fields[static_cast<size_t>(n)];
-        ClearHelp();
-        for (const HelpLine& help : Help[static_cast<size_t>(n)]) ConsoleText(help.row, help.col, Plain, help.text);
-        int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.option);
+        ShowFieldHelp(HelpRows, Plain, Help[static_cast<size_t>(n)]);
+        int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.kind);
         DrawValue(field, n);
-        if (key == KeyEnter || key == KeyDown) {
-            n = n % FieldCount + 1;
-        } else if (key == KeyUp) {
-            n = n == 1 ? FieldCount : n - 1;
-        } else if (key == KeyEscape) {
+        n = NextField(n, key, FieldCount);
+        if (key == KeyEscape) {
             ConsoleMessage(27);
             for (;;) {
                 key = WaitKey();
@@ -258,7 +171,7 @@ void RunEditor() {
     }
     for (;;) {
         // Without a player file there is nothing to read (and nothing to make).
-        std::vector<PlayerRecord> players = ReadAllPlayers();
+        std::vector<PlayerRecord> players = ReadExistingPlayers();
         if (players.empty()) {
             ConsoleClear(Plain);
             console.Write("No Records To Edit...");

@@ -12,11 +12,11 @@ int editStart = 1;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The typed character as the field takes it, or 0 when it is refused.
-char Filtered(int key, int option) {
+char Filtered(int key, FieldKind kind) {
     if (key < 32 || key == 127 || key > 255) return 0;
     char c = static_cast<char>(key);
-    if (option == FieldDigits) return IsDigit(c) ? c : 0;
-    if (option == FieldUpper && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (kind == FieldKind::Digits) return IsDigit(c) ? c : 0;
+    if (kind == FieldKind::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
     return c;
 }
 
@@ -41,7 +41,7 @@ int WaitKey() {
 
 void SetEditStart(int position) { editStart = position; }
 
-int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
+int FieldEdit(std::string& text, int row, int col, int attribute, FieldKind kind) {
     const int width = static_cast<int>(text.size());
     const int lastPlace = std::max(width - 1, 0);
     int cursor = std::clamp(editStart - 1, 0, lastPlace);
@@ -79,7 +79,7 @@ int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
             if (cursor > 0) removeAt(--cursor);
             continue;
         }
-        char c = Filtered(key, option);
+        char c = Filtered(key, kind);
         if (c == 0 || width == 0) continue;
         if (inserting) {
             // Nothing may fall off the end of a full field.
@@ -87,7 +87,7 @@ int FieldEdit(std::string& text, int row, int col, int attribute, int option) {
             text.pop_back();
             text.insert(text.begin() + cursor, c);
         } else {
-            if (option == FieldDigits) {
+            if (kind == FieldKind::Digits) {
                 int at = cursor;
                 while (at < width && text[static_cast<size_t>(at)] != ' ' && !IsDigit(text[static_cast<size_t>(at)])) ++at;
                 if (at == width) continue;

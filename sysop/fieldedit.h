@@ -11,9 +11,11 @@ constexpr int KeyUp = 256 + 'H';    // 328
 constexpr int KeyDown = 256 + 'P';  // 336
 
 // What the editor lets into a field.
-constexpr int FieldAny = 128;     // every printable character
-constexpr int FieldUpper = 130;   // every printable character, letters upper-cased
-constexpr int FieldDigits = 131;  // the digits 0 to 9 only
+enum class FieldKind {
+    Any,     // every printable character
+    Upper,   // every printable character, letters upper-cased
+    Digits,  // the digits 0 to 9 only
+};
 
 // Waits (without using the processor) for one key of the local keyboard.
 int WaitKey();
@@ -27,4 +29,4 @@ void SetEditStart(int position);
 // or overtype), Delete and Backspace edit; in a digits-only field typing
 // steps over characters that are not digits (the hyphens of a date).  Ends on
 // Enter, ESC and every other extended key, and returns that key.
-int FieldEdit(std::string& text, int row, int col, int attribute, int option);
+int FieldEdit(std::string& text, int row, int col, int attribute, FieldKind kind);

@@ -14,10 +14,4 @@ void ConsoleClear(int attribute);
 // Shows message n of the text library on the local console: its characters,
 // its colour, move-right (drawn as blanks) and position commands; "@" fields
 // are shown as they are written.
-void ConsoleMessage(int16_t n);
-
-// A line of a field's help text and where it stands.
-struct HelpLine {
-    int row, col;
-    const char* text;
-};
+void ConsoleMessage(int n);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "sysop/fieldedit.h"
+#include "sysop/form.h"
 #include "sysop/screen.h"
 #include "sysop/tools.h"
 
@@ -146,19 +147,11 @@ const char* const NoteRule = "  ===---===---===---===---===---===---===---===---
 
 using Texts = std::array<std::string, FieldCount + 1>;
 
-std::string Padded(const std::string& text, int width) {
-    std::string out = text.substr(0, static_cast<size_t>(width));
-    out.resize(static_cast<size_t>(width), ' ');
-    return out;
-}
+constexpr HelpArea HelpRows{15, 22, 3, 76};
 
 void DrawValue(const Texts& field, int n) {
     const FormField& f = Fields[static_cast<size_t>(n)];
-    ConsoleText(f.row, f.col, ValueAttr, Padded(field[static_cast<size_t>(n)], f.width));
-}
-
-void ClearHelp() {
-    for (int row = 15; row <= 22; ++row) ConsoleText(row, 3, HelpAttr, std::string(76, ' '));
+    DrawFieldValue(f.row, f.col, f.width, ValueAttr, field[static_cast<size_t>(n)]);
 }
 
 // SETUP and a file name after it edit that file; without a name, or when the
@@ -217,7 +210,7 @@ enum class Answer { Saved, Quit, Back };
 
 Answer SaveQuestion(const std::string& name, const Texts& field) {
     ConsoleText(13, 18, PromptAttr, "   Save configuration file [Y]es / [N]o ?    ");
-    ClearHelp();
+    ShowFieldHelp(HelpRows, HelpAttr);
     for (;;) {
         int key = WaitKey();
         if (key == 'Y' || key == 'y') {
@@ -305,15 +298,14 @@ void RunSetup(const std::string& commandTail) {
     int bulletinStart = 0;
     for (;;) {
         const FormField& f = Fields[static_cast<size_t>(n)];
-        ClearHelp();
-        for (const HelpLine& help : Help[static_cast<size_t>(n)]) ConsoleText(help.row, help.col, HelpAttr, help.text);
+        ShowFieldHelp(HelpRows, HelpAttr, Help[static_cast<size_t>(n)]);
 
         std::string& text = field[static_cast<size_t>(n)];
         const std::string shown = Padded(text, f.width);
         std::string edited = shown;
         if (n == 10 && bulletinStart > 0) SetEditStart(bulletinStart);
         bulletinStart = 0;
-        int key = FieldEdit(edited, f.row, f.col, EditAttr, FieldAny);
+        int key = FieldEdit(edited, f.row, f.col, EditAttr, FieldKind::Any);
         // A loaded line longer than its field stays whole unless it is edited.
         if (edited != shown || text.size() <= static_cast<size_t>(f.width)) text = edited;
 
@@ -323,11 +315,8 @@ void RunSetup(const std::string& commandTail) {
         }
         DrawValue(field, n);
 
-        if (key == KeyEnter || key == KeyDown) {
-            n = n % FieldCount + 1;
-        } else if (key == KeyUp) {
-            n = n == 1 ? FieldCount : n - 1;
-        } else if (key == KeyEscape) {
+        n = NextField(n, key, FieldCount);
+        if (key == KeyEscape) {
             Answer answer = SaveQuestion(name, field);
             if (answer != Answer::Back) DoorShutdown();
         }

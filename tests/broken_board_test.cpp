@@ -57,28 +57,44 @@ TEST(BrokenBoard, FilesReadWholeMustBePlainFiles) {
     struct Case {
         const char* what;
         const char* file;
-        bool fifo;  // else a link to /dev/zero
-        const char* told;
+        enum { Fifo, DevZero, Directory, LinkLoop } kind;
+        const char* told;  // in the error log; on the console too after the fatal report
+        const char* noted;  // in the error log
     } cases[] = {
-        {"drop file as a FIFO", "DOOR.SYS", true, "DOOR.SYS is a FIFO, not a regular file"},
-        {"drop file as /dev/zero", "DOOR.SYS", false, "DOOR.SYS is a device, not a regular file"},
-        {"configuration as a FIFO", "SKARNVLD.CFG", true, "SKARNVLD.CFG is a FIFO, not a regular file"},
+        // An unreadable drop file has a message of its own; the error log says why.
+        {"drop file as a FIFO", "DOOR.SYS", Case::Fifo, "DOOR.SYS is a FIFO, not a regular file",
+         "could not be read as DOOR.SYS (error 75"},
+        {"drop file as /dev/zero", "DOOR.SYS", Case::DevZero, "DOOR.SYS is a device, not a regular file",
+         "could not be read as DOOR.SYS (error 75"},
+        {"drop file as a directory", "DOOR.SYS", Case::Directory, "DOOR.SYS: is a directory",
+         "could not be read as DOOR.SYS (error 75"},
+        {"drop file as a link loop", "DOOR.SYS", Case::LinkLoop, "DOOR.SYS: Too many levels of symbolic links",
+         "could not be read as DOOR.SYS (error 57"},
+        {"configuration as a FIFO", "SKARNVLD.CFG", Case::Fifo, "SKARNVLD.CFG is a FIFO, not a regular file",
+         "ERROR 75 on "},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
         dir.WriteConfig({{5, "DOOR.SYS"}, {6, dir.Path() + "/"}});
         const std::string path = dir.Path() + "/" + c.file;
         std::remove(path.c_str());
-        if (c.fifo) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        else ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        switch (c.kind) {
+            case Case::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+            case Case::DevZero: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
+            case Case::Directory: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
+            case Case::LinkLoop: ASSERT_EQ(symlink(c.file, path.c_str()), 0); break;
+        }
         if (std::string(c.file) != "DOOR.SYS") dir.WriteFile("DOOR.SYS", CallerDoorSys("ERIC", 30));
         Pipes line;
         DoorProcess door(dir.Path(), "FOSSIL", line.toDoor[0], line.fromDoor[1]);
         ASSERT_TRUE(door.WaitForEnd(20)) << c.what << ": the door hangs";
         RecordProperty(std::string("seconds_") + c.file, std::to_string(door.SecondsRun()));
         RecordProperty(std::string("peak_kb_") + c.file, std::to_string(door.Usage().ru_maxrss));
-        EXPECT_NE(door.ConsoleText().find(c.told), std::string::npos) << c.what << "\n" << door.ConsoleText();
-        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("ERROR 75 on "), std::string::npos) << c.what;
+        const bool drop = std::string(c.file) == "DOOR.SYS";
+        const std::string told = drop ? "the drop file could not be read" : c.told;
+        EXPECT_NE(door.ConsoleText().find(told), std::string::npos) << c.what << "\n" << door.ConsoleText();
+        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(c.told), std::string::npos) << c.what;
+        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(c.noted), std::string::npos) << c.what;
         EXPECT_EQ(line.Received(), "") << c.what;  // the caller's line is never opened
         if (kMeasureMemory) {
             EXPECT_LT(door.Usage().ru_maxrss, kMemoryBoundKb) << c.what;

@@ -35,7 +35,7 @@ TEST_F(BulletinTest, BothFilesByteForByte) {
     champion.LastMonthName = layout::FieldText("  Astrid", 30);
     champion.LastMonthScore = 1500 * MoneyPerPoint;
     WriteChampion(champion);
-    Champion.AllTimeName = "Stale";  // the file's champions are the ones published
+    Game.Champion.AllTimeName = "Stale";  // the file's champions are the ones published
     WritePlayers({Record("Bjorn", 300, "12-02-2026", 1), Record("Astrid", 1500, "12-21-2026", 2)});
     WriteBulletins();
 

@@ -27,8 +27,8 @@ protected:
         Session.BbsName = "The Frozen Fjord";
         Session.SignOnLine = "IN: ERIK 16:42 12-23-2026 Local Color";
         WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
-        Player = Record("ERIK", 900);
-        RecordNumber = 2;
+        Game.Player = Record("ERIK", 900);
+        Game.RecordNumber = 2;
         dir.WriteFile("SKSCORES.ANS", Old);
         dir.WriteFile("SKSCORES.ASC", Old);
         std::remove("SKARNVLD.LOG");
@@ -75,7 +75,7 @@ TEST_F(ClosingTest, WhichWaysOutUpdateRecordsAndBulletins) {
     for (const auto& c : cases) {
         Prepare();
         Session.OutputText = "left from before";
-        DoorPrint(2, 1, 7, 0, 0);
+        DoorPrint(2, 1, 7, 0, PrintMode::Text);
         Close(c.reason);
         EXPECT_EQ(Rewritten(), c.updates) << c.reason;
         EXPECT_EQ(StoredScore(), (c.updates ? 900 : 100) * MoneyPerPoint) << c.reason;
@@ -99,7 +99,7 @@ TEST_F(ClosingTest, ClosingLinesInTheirColours) {
 }
 
 TEST_F(ClosingTest, WithoutARecordLoadedOnlyTheBulletinsAreWritten) {
-    RecordNumber = 0;
+    Game.RecordNumber = 0;
     Close(9);
     EXPECT_TRUE(Rewritten());
     EXPECT_EQ(StoredScore(), 100 * MoneyPerPoint);
@@ -150,7 +150,7 @@ class ClosingSessionTest : public StandingsTest {
 protected:
     ClosingSessionTest() {
         ResetSession();  // the session is the program's own from start-up
-        ResetPlay();
+        ResetGame();
         dir.WriteFile("SKSCORES.ANS", Old);
         dir.WriteFile("SKSCORES.ASC", Old);
         script.Console("x");  // the opening screen

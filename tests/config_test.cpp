@@ -98,8 +98,8 @@ TEST(TimeAllowance, SetTimeLimit) {
     struct Case {
         double now;
         bool multiNode;
-        int16_t minutes;
-        int16_t minutesAfter;
+        int minutes;
+        int minutesAfter;
         int32_t secondsAllowed, endTime, midnightMinutes;
     } cases[] = {
         {40000, false, 120, 99, 5935, 45935, 0},
@@ -113,7 +113,7 @@ TEST(TimeAllowance, SetTimeLimit) {
         ResetSession();
         platform::Host().clock = &clock;
         Session.MultiNode = c.multiNode;
-        int16_t minutes = c.minutes;
+        int minutes = c.minutes;
         SetTimeLimit(minutes);
         EXPECT_EQ(minutes, c.minutesAfter);
         EXPECT_EQ(Session.SecondsAllowed, c.secondsAllowed) << c.now;
@@ -141,10 +141,10 @@ TEST(Calendar, DaysOrdinalsAndMonths) {
     fake::Clock clock(script, 0, "02-03-2000");
     platform::Host().clock = &clock;
     EXPECT_EQ(DaysInMonth(), 29);
-    int16_t day = 0;
+    int day = 0;
     EXPECT_EQ(OrdinalText(day), "3rd");
     EXPECT_EQ(day, 3);
-    int16_t month = 0;
+    int month = 0;
     EXPECT_EQ(MonthName(month), "February");
     EXPECT_EQ(month, 2);
     platform::Host().clock = nullptr;
@@ -155,12 +155,12 @@ TEST(Calendar, DaysOrdinalsAndMonths) {
     EXPECT_EQ(DaysInMonthOf(12, 2026), 31);
     EXPECT_EQ(DaysInMonthOf(11, 2026), 30);
     struct Case {
-        int16_t day;
+        int day;
         const char* text;
     } ordinals[] = {{1, "1st"}, {2, "2nd"}, {4, "4th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},
                     {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {31, "31st"}, {32, ""}, {-1, ""}};
     for (auto c : ordinals) EXPECT_EQ(OrdinalText(c.day), c.text) << c.day;
-    int16_t thirteen = 13;
+    int thirteen = 13;
     EXPECT_EQ(MonthName(thirteen), "");
 }
 

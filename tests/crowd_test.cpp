@@ -173,7 +173,7 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     EXPECT_EQ(ansiLines.front(), "\x1b[2J");
     EXPECT_EQ(ansiLines.back(), "\x1b[0m");
     ResetSession();
-    ResetRecords();
+    ResetGame();
     Session.BaseName = "SKARNVLD";
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.AsciiBulletinPath = "EXPECTED.ASC";
@@ -182,7 +182,7 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     EXPECT_EQ(ascii, dir.ReadFile("EXPECTED.ASC"));
     EXPECT_EQ(ansi, dir.ReadFile("EXPECTED.ANS"));
     ResetSession();
-    ResetRecords();
+    ResetGame();
 }
 
 // Another node holding the log: the crowd queues behind it.
@@ -238,10 +238,13 @@ TEST_F(HeldLogTest, LogHeldPastTheDeadlineEndsInErrorSeventy) {
         EXPECT_NE(crowd.Sent(node).find("Please notify SYSOP of program failure"), std::string::npos) << node;
         EXPECT_GE(crowd.ExitAfter(node), 25) << node;
     }
+    // Each report's line, then the file it failed on and why.
     const std::vector<std::string> errors = Lines(dir.ReadFile("SKARNVLD.ERR"));
-    ASSERT_EQ(errors.size(), static_cast<size_t>(n));
-    for (const std::string& line : errors)
-        EXPECT_EQ(line.rfind("The Skarnvolden Card Game ERROR 70 on ", 0), 0u) << line;
+    ASSERT_EQ(errors.size(), static_cast<size_t>(2 * n));
+    for (size_t i = 0; i < errors.size(); i += 2) {
+        EXPECT_EQ(errors[i].rfind("The Skarnvolden Card Game ERROR 70 on ", 0), 0u) << errors[i];
+        EXPECT_EQ(errors[i + 1], "SKARNVLD.LOG: held by another node");
+    }
     LetGo();
     EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "");
 }

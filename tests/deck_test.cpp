@@ -21,7 +21,7 @@ TEST(DeckTest, BuiltInSuitAndRankOrder) {
         Session.DisplayMode = mode;
         BuildDeck();
         for (size_t n = 1; n <= 52; ++n) {
-            const Card& card = Deck[n];
+            const Card& card = Game.Deck[n];
             const int suit = 3 + static_cast<int>((n - 1) / 13), rank = static_cast<int>((n - 1) % 13) + 1;
             EXPECT_EQ(card.Suit, suit) << n;
             EXPECT_EQ(card.Value, rank == 1 ? 14 : rank) << n;
@@ -53,15 +53,15 @@ TEST(DeckTest, MixExchangesTheDrawnPositionsAndRedrawsEqualOnes) {
     drawsTaken = 0;
     SetShuffleSource(&Scripted);
     BuildDeck();
-    Deck[5].FaceUp = true;
+    Game.Deck[5].FaceUp = true;
     BuildDeck();
     MixDeck();
     SetShuffleSource(nullptr);
     EXPECT_EQ(drawsTaken, 210);
     EXPECT_TRUE(draws.empty());
     const int expected[6] = {0, 1, 0, 3, 2, 4};  // card indexes at positions 1 to 5
-    for (size_t n = 1; n <= 5; ++n) EXPECT_EQ(CardIndex(Deck[n]), expected[n]) << n;
-    for (size_t n = 1; n <= 52; ++n) EXPECT_EQ(Deck[n].FaceUp, false);
+    for (size_t n = 1; n <= 5; ++n) EXPECT_EQ(CardIndex(Game.Deck[n]), expected[n]) << n;
+    for (size_t n = 1; n <= 52; ++n) EXPECT_EQ(Game.Deck[n].FaceUp, false);
 }
 
 TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt) {
@@ -74,7 +74,7 @@ TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt)
         std::array<int, 52> order{};
         std::array<bool, 52> seen{};
         for (size_t n = 1; n <= 52; ++n) {
-            int index = CardIndex(Deck[n]);
+            int index = CardIndex(Game.Deck[n]);
             ASSERT_GE(index, 0);
             ASSERT_LT(index, 52);
             ASSERT_FALSE(seen[static_cast<size_t>(index)]) << "card " << index << " twice";
@@ -90,7 +90,7 @@ TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt)
             }
         }
         ASSERT_EQ(transpositions % 2, 0) << "shuffle " << s;
-        ++atSlotOne[static_cast<size_t>(CardIndex(Deck[1]))];
+        ++atSlotOne[static_cast<size_t>(CardIndex(Game.Deck[1]))];
     }
     // 104 uniform exchanges are not a uniform permutation: the card built at
     // slot 1 stays there more often than the others.  Each exchange involves
@@ -116,14 +116,14 @@ protected:
         Session.GameTitle = "The Skarnvolden Card Game";
         Session.BaseName = "SKARNVLD";
         platform::Host().console.SetWindow(1, 23);
-        SuperRound = false;
-        RedrawPending = false;
-        RoundNumber = 1;
+        Game.SuperRound = false;
+        Game.RedrawPending = false;
+        Game.RoundNumber = 1;
     }
     // Slots 1 to 5 and the spare (slot 6) with these values.
     void Lay(const std::array<int16_t, 6>& values) {
         BuildDeck();
-        for (size_t k = 0; k < 6; ++k) Deck[k + 1] = Card{5, values[k], 0, false};
+        for (size_t k = 0; k < 6; ++k) Game.Deck[k + 1] = Card{5, values[k], 0, false};
         DrawCardTable();
         LayNormalRound();
     }
@@ -156,11 +156,11 @@ TEST_F(GuessTest, KeysAndOutcomes) {
     for (const Case& c : cases) {
         Lay(c.values);
         Keys(c.keys);
-        RedrawPending = false;
+        Game.RedrawPending = false;
         EXPECT_EQ(GuessLoop(), c.outcome) << c.keys;
-        EXPECT_EQ(CorrectCount, c.correct) << c.keys;
-        EXPECT_EQ(CurrentSlot, c.slot) << c.keys;
-        EXPECT_EQ(RedrawPending, c.outcome == GuessOutcome::Redraw) << c.keys;
+        EXPECT_EQ(Game.CorrectCount, c.correct) << c.keys;
+        EXPECT_EQ(Game.CurrentSlot, c.slot) << c.keys;
+        EXPECT_EQ(Game.RedrawPending, c.outcome == GuessOutcome::Redraw) << c.keys;
         EXPECT_TRUE(script.Empty()) << c.keys;
     }
 }
@@ -176,9 +176,9 @@ TEST_F(GuessTest, LaidRoundAndPrompt) {
             EXPECT_EQ(Cell(row, col + 4).attr, 0x04) << row << "," << col;
         }
     }
-    for (size_t n = 1; n <= 6; ++n) EXPECT_EQ(Deck[n].FaceUp, n == 1) << n;
-    EXPECT_EQ(CurrentSlot, 2);
-    EXPECT_EQ(ChangeAvailable, true);
+    for (size_t n = 1; n <= 6; ++n) EXPECT_EQ(Game.Deck[n].FaceUp, n == 1) << n;
+    EXPECT_EQ(Game.CurrentSlot, 2);
+    EXPECT_EQ(Game.ChangeAvailable, true);
     // The two key letters of the prompt in yellow.
     EXPECT_EQ(Row(18).substr(45), std::string(5, ' ') + "Next Card Lower / Higher");
     const std::pair<int, uint8_t> colours[] = {{51, 0x0F}, {60, 0x0F}, {61, 0x0E}, {62, 0x0F}, {67, 0x0F}, {69, 0x0E}, {70, 0x0F}, {74, 0x0F}};
@@ -189,12 +189,12 @@ TEST_F(GuessTest, ChangeShowsBothCardsFaceUp) {
     Lay({3, 9, 10, 11, 13, 12});
     Keys("CH");
     EXPECT_EQ(GuessLoop(), GuessOutcome::Lost);  // 9 is lower than the 12
-    EXPECT_EQ(Deck[6].Value, 3);
-    EXPECT_EQ(Deck[1].Value, 12);
-    EXPECT_EQ(ChangeAvailable, false);
+    EXPECT_EQ(Game.Deck[6].Value, 3);
+    EXPECT_EQ(Game.Deck[1].Value, 12);
+    EXPECT_EQ(Game.ChangeAvailable, false);
     // A new round allows it again.
     Lay({3, 9, 10, 11, 13, 12});
-    EXPECT_EQ(ChangeAvailable, true);
+    EXPECT_EQ(Game.ChangeAvailable, true);
     Keys("C");
     EXPECT_THROW(GuessLoop(), fake::ScriptExhausted);
     EXPECT_EQ(Cell(10, 38).ch, '3');
@@ -217,7 +217,7 @@ TEST_F(GuessTest, ColourMonoLeavesForTheRedraw) {
     Keys("A");
     EXPECT_EQ(GuessLoop(), GuessOutcome::Redraw);
     EXPECT_EQ(Session.DisplayMode, 2);
-    EXPECT_EQ(CurrentSlot, 2);
+    EXPECT_EQ(Game.CurrentSlot, 2);
 }
 
 TEST_F(GuessTest, Announcements) {

@@ -117,10 +117,11 @@ std::string GameDirectory::ReadFile(const std::string& name) const {
 
 bool GameDirectory::Exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
 
-void GameDirectory::WriteConfig(const std::vector<std::pair<int, std::string>>& changes) const {
-    std::string text = ReadFile("SKARNVLD.CFG");
+void GameDirectory::Configure(const std::string& dir, const std::vector<std::pair<int, std::string>>& changes) {
+    std::ifstream file(dir + "/SKARNVLD.CFG", std::ios::binary);
+    std::stringstream in;
+    in << file.rdbuf();
     std::vector<std::string> lines;
-    std::stringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
@@ -129,7 +130,7 @@ void GameDirectory::WriteConfig(const std::vector<std::pair<int, std::string>>& 
     for (const auto& [number, value] : changes) lines[static_cast<size_t>(number - 1)] = value;
     std::string out;
     for (const auto& line : lines) out += line + "\r\n";
-    WriteFile("SKARNVLD.CFG", out);
+    std::ofstream(dir + "/SKARNVLD.CFG", std::ios::binary) << out;
 }
 
 std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& messages) {

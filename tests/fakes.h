@@ -130,7 +130,9 @@ public:
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
     // The default configuration with some of its 13 lines replaced (1-based).
-    void WriteConfig(const std::vector<std::pair<int, std::string>>& changes) const;
+    void WriteConfig(const std::vector<std::pair<int, std::string>>& changes) const { Configure(path_, changes); }
+    // The same for the game directory at dir.
+    static void Configure(const std::string& dir, const std::vector<std::pair<int, std::string>>& changes);
 
 private:
     std::string path_;

@@ -424,13 +424,28 @@ TEST_F(FilesTest, TextLinesEndInCrLfAndReadEitherEnding) {
     }
 }
 
-TEST_F(FilesTest, ReplaceKeepsLinkAndAccess) {
+// A link where the door writes is never written through: what it points at
+// may be anybody's.  The replaced file keeps its access.
+TEST_F(FilesTest, ReplaceRefusesALinkAndKeepsAccess) {
     Put("real.txt", "old");
     chmod("real.txt", 0640);
     ASSERT_EQ(symlink("real.txt", "LINK.TXT"), 0);
-    WriteFileBytes("link.txt", "new", Share::Exclusive);
+    for (const auto& write : std::vector<std::function<void()>>{
+             [] { WriteFileBytes("link.txt", "new", Share::Exclusive); },
+             [] { AppendTextLines("link.txt", {"new"}, Share::None); },
+             [] { RecordFile("link.txt", 4, RecordFile::Mode::ReadWrite, Share::None).Write(1, "new"); },
+         }) {
+        try {
+            write();
+            ADD_FAILURE() << "written through the link";
+        } catch (const RefusedLink& refused) {
+            EXPECT_EQ(refused.number, 75);
+            EXPECT_EQ(refused.cause.rfind("LINK.TXT: is a symbolic link", 0), 0u) << refused.cause;
+        }
+    }
     EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
-    EXPECT_EQ(Get("real.txt"), "new");
+    EXPECT_EQ(Get("real.txt"), "old");
+    WriteFileBytes("real.txt", "new", Share::Exclusive);
     struct stat st;
     ASSERT_EQ(stat("real.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);

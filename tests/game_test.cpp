@@ -86,15 +86,14 @@ const std::vector<int> SuperDeck = {7, 9, 4, 10, 3, 8, 11, 5, 12, 6, 13, 10, 2, 
 class GameTest : public DoorTest {
 protected:
     GameTest() {
-        ResetRecords();
-        ResetPlay();
+        ResetGame();
         draws.clear();
         SetShuffleSource(&Scripted);
         dir.WriteConfig({{12, "0"}, {13, "20"}});
     }
     ~GameTest() override {
         SetShuffleSource(nullptr);
-        ResetPlay();
+        ResetGame();
     }
 
     // Another date for the session (the default is 12-23-2026).
@@ -177,7 +176,7 @@ TEST_F(GameTest, LosingAllSevenRoundsEndsWithoutWager) {
     EXPECT_TRUE(draws.empty());  // seven Shuffles and no super round
     EXPECT_TRUE(script.Empty());
     EXPECT_EQ(Session.ExitReason, 4);
-    EXPECT_EQ(PlayAccount, 0);
+    EXPECT_EQ(Game.PlayAccount, 0);
     EXPECT_EQ(Stored().MonthlyScore, 2500 * Points);
     EXPECT_EQ(Stored().DaysPlayed, 2);
 }
@@ -198,7 +197,7 @@ TEST_F(GameTest, RoundsTwoFiveAndSevenWonBringThreeHundred) {
     Rounds("LWLLWLW");
     Deal(SuperDeck);
     RunToStop();  // at the first wager
-    EXPECT_EQ(PlayAccount, 300 * Points);
+    EXPECT_EQ(Game.PlayAccount, 300 * Points);
     EXPECT_EQ(Text(18, 18, 16), std::string(13, ' ') + "300");
     EXPECT_EQ(Text(14, 21, 11), "Super Round");
     // Three digits: the prompt at 54, a three-column entry at 68.
@@ -222,7 +221,7 @@ TEST_F(GameTest, WagerRefusalsAndFourDigitPrompt) {
     Entry("701");
     Bet("300", "H");  // 9 after 7: won
     RunToStop();      // at the second wager
-    EXPECT_EQ(PlayAccount, 1000 * Points);
+    EXPECT_EQ(Game.PlayAccount, 1000 * Points);
     EXPECT_EQ(Text(18, 18, 16), std::string(11, ' ') + "1,000");
     EXPECT_EQ(Text(18, 53, 13), "Enter Wager :");
     for (int col = 67; col <= 70; ++col) EXPECT_EQ(Cell(18, col).attr, 0x70) << col;
@@ -245,13 +244,13 @@ protected:
 TEST_F(FinalCardTest, ScoreIsStakedWithHalfAsMinimum) {
     ToFinalCard();
     RunToStop();
-    EXPECT_EQ(PlayAccount, 3100 * Points);
-    EXPECT_EQ(Player.MonthlyScore, 3100 * Points);
+    EXPECT_EQ(Game.PlayAccount, 3100 * Points);
+    EXPECT_EQ(Game.Player.MonthlyScore, 3100 * Points);
     EXPECT_EQ(Text(18, 18, 16), std::string(11, ' ') + "3,100");
     EXPECT_EQ(Text(20, 18, 16), std::string(11, ' ') + "3,100");
     EXPECT_EQ(Text(18, 53, 18), "Enter Wager : 1550");
-    EXPECT_EQ(MinimumWager, 1550 * Points);
-    EXPECT_EQ(CurrentSlot, 12);
+    EXPECT_EQ(Game.MinimumWager, 1550 * Points);
+    EXPECT_EQ(Game.CurrentSlot, 12);
     // Slot 11 carries the middle row's last card up.
     EXPECT_EQ(Text(6, 58, 2), "6\x03");
 }
@@ -285,8 +284,7 @@ TEST_F(FinalCardTest, Outcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSession();
-        ResetRecords();
-        ResetPlay();
+        ResetGame();
         draws.clear();
         ToFinalCard();
         for (const auto& w : c.wagers) Entry(w);
@@ -295,7 +293,7 @@ TEST_F(FinalCardTest, Outcomes) {
         Run("LOCAL");
         EXPECT_TRUE(script.Empty());
         EXPECT_EQ(Session.ExitReason, 4);
-        EXPECT_EQ(Player.MonthlyScore, c.score * Points);
+        EXPECT_EQ(Game.Player.MonthlyScore, c.score * Points);
         EXPECT_EQ(Stored().MonthlyScore, c.score * Points);
     }
 }
@@ -306,7 +304,7 @@ TEST_F(FinalCardTest, ChangeUsesTheTopRowsSpare) {
     RunToStop();
     EXPECT_EQ(Text(6, 58, 2), "Q\x04");  // the spare queen takes the carried-up 6's place
     EXPECT_EQ(Text(6, 38, 2), "6\x03");
-    EXPECT_EQ(ChangeAvailable, false);
+    EXPECT_EQ(Game.ChangeAvailable, false);
     EXPECT_EQ(Text(18, 53, 18), "Enter Wager : 1550");  // the minimum offered again
 }
 
@@ -360,9 +358,9 @@ TEST_F(GameTest, BankruptOnTheMiddleRowKeepsTheScore) {
     Bet("100", "L");  // slot 7: 11 after 3
     Clock().idleLimit = 2;
     RunToStop();
-    EXPECT_EQ(CurrentSlot, 8);
-    EXPECT_EQ(PlayAccount, 0);
-    EXPECT_EQ(Player.MonthlyScore, 2500 * Points);
+    EXPECT_EQ(Game.CurrentSlot, 8);
+    EXPECT_EQ(Game.PlayAccount, 0);
+    EXPECT_EQ(Game.Player.MonthlyScore, 2500 * Points);
     EXPECT_EQ(Text(18, 56, 15), "You Bankrupted!");
     EXPECT_EQ(Text(20, 18, 16), std::string(11, ' ') + "2,500");
 }
@@ -375,8 +373,8 @@ TEST_F(GameTest, TieGoesOnAndEqualSuperCardsLose) {
     Deal({8, 8, 4, 10, 3, 8, 11, 5, 12, 6, 13, 10, 2, 14, 6});
     Bet("40", "H");  // equal cards: the wager is lost
     RunToStop();
-    EXPECT_EQ(PlayAccount, 60 * Points);
-    EXPECT_EQ(CurrentSlot, 3);
+    EXPECT_EQ(Game.PlayAccount, 60 * Points);
+    EXPECT_EQ(Game.CurrentSlot, 3);
 }
 
 TEST_F(GameTest, ChangeInBothKindsOfRound) {
@@ -397,11 +395,11 @@ TEST_F(GameTest, ChangeInBothKindsOfRound) {
     Entry("C");                            // the middle row's spare (14) takes slot 6
     Bet("10", "L");                        // 11 after 14
     RunToStop();
-    EXPECT_EQ(PlayAccount, 150 * Points);
-    EXPECT_EQ(Deck[13].Value, 7);
-    EXPECT_EQ(Deck[14].Value, 3);
-    EXPECT_EQ(Deck[6].Value, 14);
-    EXPECT_EQ(ChangeAvailable, false);
+    EXPECT_EQ(Game.PlayAccount, 150 * Points);
+    EXPECT_EQ(Game.Deck[13].Value, 7);
+    EXPECT_EQ(Game.Deck[14].Value, 3);
+    EXPECT_EQ(Game.Deck[6].Value, 14);
+    EXPECT_EQ(Game.ChangeAvailable, false);
 }
 
 TEST_F(GameTest, RedrawMidRoundKeepsTheCards) {
@@ -424,8 +422,8 @@ TEST_F(GameTest, RedrawMidRoundKeepsTheCards) {
         EXPECT_EQ(Text(f.row, f.col, static_cast<int>(f.text.size())), f.text);
         EXPECT_EQ(Cell(f.row, f.col).attr, 0x0F) << f.text;
     }
-    EXPECT_EQ(CurrentSlot, 4);
-    EXPECT_EQ(CorrectCount, 2);
+    EXPECT_EQ(Game.CurrentSlot, 4);
+    EXPECT_EQ(Game.CorrectCount, 2);
 }
 
 TEST_F(GameTest, RedrawMidRoundThenWin) {
@@ -435,7 +433,7 @@ TEST_F(GameTest, RedrawMidRoundThenWin) {
     Rounds("LLLLLL");
     Deal(SuperDeck);
     RunToStop();
-    EXPECT_EQ(PlayAccount, 100 * Points);
+    EXPECT_EQ(Game.PlayAccount, 100 * Points);
     EXPECT_TRUE(draws.empty());
 }
 
@@ -475,8 +473,7 @@ TEST_F(CalendarTest, TwoMissedDaysThenNoMore) {
 
     // Back later the same day: turned away before any calendar.
     ResetSession();
-    ResetRecords();
-    ResetPlay();
+    ResetGame();
     Play();
     Clock().idleLimit = 5;  // stops inside the notice's pause
     RunToStop();
@@ -509,8 +506,7 @@ TEST_F(GameTest, ReturningCallerWithoutMissedDays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startDay);
         ResetSession();
-        ResetRecords();
-        ResetPlay();
+        ResetGame();
         dir.WriteConfig({{12, "2"}, {13, c.startDay}});
         StoreRecord(0, "12-23-2026", std::string(23, 'X') + std::string(8, 'O'));
         Play();
@@ -541,8 +537,7 @@ TEST_F(CalendarTest, AfterAGameTheOfferIsAskedFirst) {
     for (const char* answer : {"x", "n"}) {
         SCOPED_TRACE(answer);
         ResetSession();
-        ResetRecords();
-        ResetPlay();
+        ResetGame();
         std::remove("SKARNVLD.DAT");  // new this month again
         Play();
         LoseGame();
@@ -637,10 +632,10 @@ TEST_F(CalendarTest, AChatOrAnArrowAtTheDayEntryIsNoAnswer) {
 TEST_F(GameTest, CalendarOfAThirtyOneDayMonthFromSaturday) {
     UseDate("08-20-2026");
     StartedRemote();
-    Today = 20;
-    ExtraDaysPerDay = 2;
-    Player.DayMap = std::string(4, 'O') + "X" + std::string(15, 'O') + "X" + std::string(10, 'O');
-    Player.DayMap[29] = 'X';
+    Game.Today = 20;
+    Game.ExtraDaysPerDay = 2;
+    Game.Player.DayMap = std::string(4, 'O') + "X" + std::string(15, 'O') + "X" + std::string(10, 'O');
+    Game.Player.DayMap[29] = 'X';
     ShowCalendar(true);
     auto G = [](std::string s) {
         for (char& c : s) {

@@ -33,17 +33,17 @@ protected:
 
 TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
     struct Case {
-        int16_t minutes;
+        int minutes;
         const char* shown;
     } cases[] = {{120, " 98 "}, {99, " 98 "}, {45, " 44 "}, {10, " 9  "}, {1, " 0  "}, {0, "-1  "}};
     // The start-up draws the line; a game with no time left would end at once.
     Session.SessionPhase = Phase::StartUp;
     for (const auto& c : cases) {
-        int16_t minutes = c.minutes;
+        int minutes = c.minutes;
         SetTimeLimit(minutes);
         Session.ShownMinutes = -1;  // as at start-up: nothing shown yet
         DrawStatusLine();
-        CheckTime(0, 0);
+        CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
         EXPECT_EQ(Text(24, 77, 4), c.shown) << c.minutes;
         EXPECT_EQ(Cell(24, 78).attr, 0x70);
     }
@@ -51,15 +51,15 @@ TEST_F(GuardTest, MinutesLeftShowAtOnceOnTheStatusLine) {
 
 TEST_F(GuardTest, ASingleNodeSessionCountsOnAcrossMidnight) {
     clock.Set(23 * 3600 + 50 * 60);
-    int16_t minutes = 30;
+    int minutes = 30;
     SetTimeLimit(minutes);
     EXPECT_EQ(Session.EndTime, 87595);
     clock.Set(100);  // 00:01:40
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     EXPECT_EQ(Session.SecondsAllowed, 87595 - 86500);
     EXPECT_EQ(Session.MinutesLeft, 18);
     clock.Set(87595 - 86400);
-    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);
+    EXPECT_THROW(CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow), ProgramEnd);
     EXPECT_EQ(Session.ExitReason, 9);
 }
 
@@ -69,16 +69,16 @@ TEST_F(GuardTest, AMultiNodeSessionCutAtMidnightDoesNotGetANewDay) {
     Session.MultiNode = true;
     Session.SessionPhase = Phase::StartUp;
     clock.Set(86390);
-    int16_t minutes = 30;
+    int minutes = 30;
     SetTimeLimit(minutes);
     EXPECT_EQ(Session.EndTime, 86395);
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     clock.Set(86397);
-    CheckTime(0, 0);  // the start-up goes on
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);  // the start-up goes on
     EXPECT_EQ(Session.ExitReason, 9);
     Session.SessionPhase = Phase::Game;
     clock.Set(20);
-    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);
+    EXPECT_THROW(CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow), ProgramEnd);
     EXPECT_LT(Session.SecondsAllowed, 0);
 }
 
@@ -86,11 +86,12 @@ TEST_F(GuardTest, TimeUsedUpEndsOnlyTheGameProper) {
     Allow(50000, 30);
     clock.Set(50031);
     Session.SessionPhase = Phase::StartUp;
-    CheckTime(-1, 0);
+    CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
     EXPECT_EQ(Session.ExitReason, 9);
     Session.ExitReason = Exit::None;
     Session.SessionPhase = Phase::Game;
-    EXPECT_THROW(CheckTime(0, 0), ProgramEnd);  // the minutes shown are the same
+    EXPECT_THROW(CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow),
+                 ProgramEnd);  // the minutes shown are the same
     EXPECT_EQ(Session.ExitReason, 9);
     EXPECT_NE(Sent().find("Your time is up!"), std::string::npos);  // message 23, then the closing
     EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");
@@ -128,15 +129,15 @@ TEST_F(GuardTest, SysopTimeKeysStopAtTheirLimits) {
 
 TEST_F(GuardTest, WarningOnlyWithTheTableShownAndNeverFromF1) {
     Allow(40000, 3 * 60 + 30);
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     EXPECT_FALSE(Session.WarningDue);  // no table, no warning
     Session.TableShown = true;
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     EXPECT_FALSE(Session.WarningDue);  // the minutes have not changed
     TimeUp();
     EXPECT_FALSE(Session.WarningDue);  // F1 never warns, even under 4 minutes
     clock.Set(40000 + 61);
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     EXPECT_TRUE(Session.WarningDue);
     // The game screen's two figures: minutes used and minutes left.
     EXPECT_EQ(Text(10, 12, 2), "1 ");
@@ -152,10 +153,10 @@ TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
     auto& console = platform::Host().console;
     for (bool typing : {true, false}) {
         Session.OutputText = "x";
-        DoorPrint(5, 10, 14, 1, 0);
+        DoorPrint(5, 10, 14, 1, PrintMode::Text);
         console.ShowCursor(typing);  // a line field shows its cursor, a menu does not
         Sent();
-        CheckTime(-1, 0);
+        CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
         EXPECT_EQ(console.CursorRow(), 5);
         EXPECT_EQ(console.CursorCol(), 11);
         EXPECT_EQ(console.CursorVisible(), typing);
@@ -167,11 +168,11 @@ TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
 
 TEST_F(GuardTest, StatusLineAsDrawn) {
     Session.ConnectText = "38400";
-    Session.UseFossil = 0x1954;
+    Session.Fossil = FossilLine::Open;
     Session.NodeText = "2";
     Session.CallerName = "GUDRUN";
     DrawStatusLine();
-    CheckTime(0, 0);
+    CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
     EXPECT_EQ(Row(24), " Baud: 38400 F / Node 2The Skarnvolden Card Game v4.1" + std::string(18, ' ') + "Time: 45");
     EXPECT_EQ(Cell(24, 1).attr, 0x70);
     EXPECT_EQ(Cell(25, 80).attr, 0x70);
@@ -196,7 +197,7 @@ TEST_F(GuardTest, TheNodeNumberIsNeverOverwritten) {
     };
     for (const auto& c : cases) {
         Session.ConnectText = c.speed;
-        Session.UseFossil = 0x1954;
+        Session.Fossil = FossilLine::Open;
         Session.NodeText = c.node;
         DrawStatusLine();
         EXPECT_EQ(Row(24).substr(0, std::string(c.row).size()), c.row);
@@ -230,7 +231,7 @@ protected:
         // Something on both screens where the chat will be.
         for (int16_t row = 5; row <= 17; ++row) {
             Session.OutputText = std::string(60, static_cast<char>('a' + row));
-            DoorPrint(row, 10, static_cast<int16_t>(row % 16), static_cast<int16_t>(row % 8), 0);
+            DoorPrint(row, 10, row % 16, row % 8, PrintMode::Text);
         }
     }
 };

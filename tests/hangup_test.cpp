@@ -62,7 +62,7 @@ TEST_F(HangUpTest, AtEveryPromptTheRecordIsSavedAndTheSessionEndsAtOnce) {
         while (!script.Empty()) script.Take();
         dropping.received.clear();
         ResetSession();
-        ResetRecords();
+        ResetGame();
         std::remove("SKARNVLD.DAT");
         clock.Set(start);
         Script();
@@ -78,7 +78,7 @@ TEST_F(HangUpTest, AtEveryPromptTheRecordIsSavedAndTheSessionEndsAtOnce) {
         std::remove("SKARNVLD.LOG");
         while (!script.Empty()) script.Take();
         ResetSession();
-        ResetRecords();
+        ResetGame();
         platform::Host().console = platform::Console();
         clock.Set(start);
         Script();
@@ -89,13 +89,13 @@ TEST_F(HangUpTest, AtEveryPromptTheRecordIsSavedAndTheSessionEndsAtOnce) {
         EXPECT_LT(clock.Now() - dropping.DroppedAt(), 1.0) << when;
         std::string log = dir.ReadFile("SKARNVLD.LOG");
         EXPECT_EQ(log.substr(log.size() - 17), "Carrier Dropped\r\n") << when;
-        if (RecordNumber > 0) {
+        if (Game.RecordNumber > 0) {
             std::string file = dir.ReadFile("SKARNVLD.DAT");
-            ASSERT_GE(file.size(), static_cast<size_t>(RecordNumber) * 83) << when;
-            PlayerRecord stored = DecodePlayerRecord(file.substr(static_cast<size_t>(RecordNumber - 1) * 83, 83));
-            EXPECT_EQ(stored.MonthlyScore, Player.MonthlyScore) << when;
-            EXPECT_EQ(stored.DayMap, Player.DayMap) << when;
-            EXPECT_EQ(stored.DaysPlayed, Player.DaysPlayed) << when;
+            ASSERT_GE(file.size(), static_cast<size_t>(Game.RecordNumber) * 83) << when;
+            PlayerRecord stored = DecodePlayerRecord(file.substr(static_cast<size_t>(Game.RecordNumber - 1) * 83, 83));
+            EXPECT_EQ(stored.MonthlyScore, Game.Player.MonthlyScore) << when;
+            EXPECT_EQ(stored.DayMap, Game.Player.DayMap) << when;
+            EXPECT_EQ(stored.DaysPlayed, Game.Player.DaysPlayed) << when;
         }
     }
 }

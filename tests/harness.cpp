@@ -11,8 +11,7 @@ DoorTest::DoorTest() {
     InstallGameHooks();
     InstallSysopTools();
     ResetSession();
-    ResetRecords();
-    ResetPlay();
+    ResetGame();
     auto& host = platform::Host();
     host.console = platform::Console();
     host.keyboard = &keyboard;

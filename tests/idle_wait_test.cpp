@@ -109,7 +109,7 @@ protected:
         Outcome out{};
         Session.OutputText.clear();
         try {
-            InputField(5, 10, 15, 0, 8, InputKind::Any, 0);
+            InputField(5, 10, 15, 0, 8, InputKind::Any, KeyEcho::AtCursor);
             out.end = clock.Now();
             out.answer = Session.LastKey;
         } catch (const ProgramEnd&) {

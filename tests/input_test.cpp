@@ -48,7 +48,7 @@ TEST_F(InputTest, LineFields) {
     for (const auto& c : cases) {
         script.Caller(c.keys);
         Session.OutputText = c.initial;
-        InputField(5, 10, 15, 0, c.maxLength, c.kind, 1);
+        InputField(5, 10, 15, 0, c.maxLength, c.kind, KeyEcho::Positioned);
         std::string want = c.result;
         if (c.kind == InputKind::Alpha) {
             for (char& ch : Session.LastKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -61,7 +61,7 @@ TEST_F(InputTest, LineFields) {
 TEST_F(InputTest, EchoIsPositionedOnBothScreens) {
     script.Caller("12\b\r");
     Session.OutputText.clear();
-    InputField(5, 10, 15, 1, 4, InputKind::Digits, 1);
+    InputField(5, 10, 15, 1, 4, InputKind::Digits, KeyEcho::Positioned);
     std::string sent = Sent();
     EXPECT_NE(sent.find("\x1b[5;10H1\x1b[5;11H2\x08 \x08"), std::string::npos) << sent;
     EXPECT_EQ(Cell(5, 10).ch, '1');
@@ -96,7 +96,7 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
 TEST_F(InputTest, EveryKeyRestartsTheFiveMinutes) {
     for (char k : std::string("12\r")) script.Caller(std::string(1, k), 200);
     Session.OutputText.clear();
-    InputField(5, 10, 15, 0, 4, InputKind::Digits, 0);
+    InputField(5, 10, 15, 0, 4, InputKind::Digits, KeyEcho::AtCursor);
     EXPECT_EQ(Session.LastKey, "12");
     EXPECT_EQ(Session.ExitReason, 0);
 }

@@ -28,7 +28,7 @@ protected:
     int32_t AddedByF1(const Moment& at, bool multiNode) {
         clock.Set(at.hour * 3600 + at.minute * 60 + at.second);
         Session.MultiNode = multiNode;
-        int16_t minutes = 45;
+        int minutes = 45;
         SetTimeLimit(minutes);
         const int32_t before = Session.SecondsAllowed;
         TimeUp();

@@ -33,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::Console;
 using namespace platform::monitor;
+using platform::Fd;
 
 struct PaneCell {
     char32_t ch = U' ';

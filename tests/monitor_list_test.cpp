@@ -75,15 +75,15 @@ private:
 TEST(MonitorList, NamesakesMarkedLeftoversCounted) {
     GameDirectory dir;
     ASSERT_EQ(mkdir("SKARNVLD.MON", 0700), 0);
+    NodesElsewhere nodes({"2", "3", "3"});
     {
         // What a node killed outright leaves behind.
-        monitor::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
+        Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "SKARNVLD.MON/7.sock");
         ASSERT_EQ(bind(dead.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
-    NodesElsewhere nodes({"2", "3", "3"});
     const NodeListing listing = ListNodes(dir.Path() + "/SKARNVLD.MON");
     EXPECT_EQ(listing.problem, "");
     EXPECT_EQ(listing.leftovers, 1);

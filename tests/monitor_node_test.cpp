@@ -57,7 +57,7 @@ mode_t ModeOf(const std::string& path) {
 
 // The monitor's end of one connection.
 struct Watcher {
-    monitor::Fd fd;
+    Fd fd;
     monitor::FrameReader reader;
     Console screen;
     bool ended = false;
@@ -176,7 +176,7 @@ TEST_F(MonitorNodeTest, LeftoversOfADeadNodeAreReplacedNeverFollowed) {
     ASSERT_EQ(mkdir(Folder, 0700), 0);
     // A socket nobody listens on any more: what a killed node leaves.
     {
-        monitor::Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
+        Fd dead(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s/3.sock", Folder);
@@ -309,7 +309,7 @@ TEST_F(MonitorNodeTest, ProcessOfAnotherUserIsTurnedAway) {
     EXPECT_NE(error.find("another user"), std::string::npos) << error;
 
     // The node's side: a connection made anyway gets nothing and is closed.
-    monitor::Fd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+    Fd fd(socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s/3.sock", Folder);
@@ -437,29 +437,30 @@ TEST_F(MonitorNodeTest, StalledMonitorIsDroppedWithoutHoldingTheNode) {
     EXPECT_EQ(stalled.endText, "This monitor fell behind the node and was dropped.");
 }
 
-TEST_F(MonitorNodeTest, MonitorBeyondTheLimitIsToldSo) {
+// Eight places, all taken by the node's own user: the newest of that user
+// still gets in, in the place of the oldest that only sits there, then of
+// the oldest watching.
+TEST_F(MonitorNodeTest, TheOwnUsersNewestMonitorAlwaysFindsAPlace) {
     ConsoleOffer node(nullptr, nullptr, HooksFor(state));
     node.Draw(Host().console);
-    std::vector<std::unique_ptr<Watcher>> watchers;
+    std::vector<std::unique_ptr<Watcher>> monitors;
     for (int i = 0; i < 8; ++i) {
-        watchers.push_back(std::make_unique<Watcher>("3.sock"));
-        watchers.back()->Send(Kind::Attach);
-        ASSERT_TRUE(watchers.back()->Until(node, Kind::Screen)) << "monitor " << i + 1;
+        monitors.push_back(std::make_unique<Watcher>("3.sock"));
+        if (i >= 6) {  // the two newest watch; the rest sit idle
+            monitors.back()->Send(Kind::Attach);
+            ASSERT_TRUE(monitors.back()->Until(node, Kind::Screen)) << "monitor " << i + 1;
+        }
     }
-    Watcher late("3.sock");
-    late.Send(Kind::Attach);
-    EXPECT_TRUE(late.Until(node, Kind::End));
-    EXPECT_EQ(late.endText, "This node already has as many monitors as it takes.");
-    EXPECT_EQ(node.Watchers(), 8);
-    // One leaves: there is room again.
-    watchers.pop_back();
-    for (int turn = 0; turn < 200 && node.Watchers() != 7; ++turn) {
-        node.HasBuffered();
-        usleep(5000);
+    std::vector<std::unique_ptr<Watcher>> newcomers;
+    for (int i = 0; i < 7; ++i) {
+        newcomers.push_back(std::make_unique<Watcher>("3.sock"));
+        newcomers.back()->Send(Kind::Attach);
+        ASSERT_TRUE(newcomers.back()->Until(node, Kind::Screen)) << "newcomer " << i + 1 << " was locked out";
+        Watcher& gone = *monitors[static_cast<size_t>(i)];
+        EXPECT_TRUE(gone.Until(node, Kind::End)) << i;
+        EXPECT_EQ(gone.endText, "A newer monitor of this node's own user took this place.") << i;
+        EXPECT_EQ(node.Watchers(), i < 6 ? i + 3 : 8) << i;
     }
-    Watcher next("3.sock");
-    next.Send(Kind::Attach);
-    EXPECT_TRUE(next.Until(node, Kind::Screen));
 }
 
 TEST_F(MonitorNodeTest, BrokenMonitorIsDisconnected) {

@@ -108,7 +108,7 @@ TEST(MonitorInfo, RoundTripsAndCannotBeBentByItsText) {
     NodeInfo back;
     ASSERT_TRUE(DecodeInfo(EncodeInfo(info), back));
     EXPECT_EQ(back.node, "3");
-    EXPECT_EQ(back.caller, "ERIC node=9");
+    EXPECT_EQ(back.caller, "ERIC?node=9");
     EXPECT_EQ(back.activity, "At the card table");
     EXPECT_EQ(back.minutesLeft, 44);
     EXPECT_EQ(back.watchers, 2);

@@ -47,7 +47,7 @@ private:
 
 void StartSession(const std::string& name) {
     ResetSession();
-    ResetRecords();
+    ResetGame();
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
     Session.MultiNode = true;
@@ -84,13 +84,13 @@ int main(int argc, char** argv) {
             if (s == 0) std::this_thread::sleep_until(start + std::chrono::milliseconds(1500));
             LoadPlayer();
             // Every session after the first finds what the last one saved.
-            if (s > 0 && (Player.MonthlyScore != (score - 1) * MoneyPerPoint || FreshDay)) {
+            if (s > 0 && (Game.Player.MonthlyScore != (score - 1) * MoneyPerPoint || Game.FreshDay)) {
                 std::fprintf(stderr, "%s: session %d found record %d holding %lld\n", name.c_str(), s + 1,
-                             RecordNumber, static_cast<long long>(Player.MonthlyScore / MoneyPerPoint));
+                             Game.RecordNumber, static_cast<long long>(Game.Player.MonthlyScore / MoneyPerPoint));
                 return 3;
             }
             for (int k = 0; k < saves; ++k) {
-                Player.MonthlyScore = score++ * MoneyPerPoint;
+                Game.Player.MonthlyScore = score++ * MoneyPerPoint;
                 SavePlayer();
                 pause();
             }

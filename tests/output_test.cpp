@@ -10,7 +10,7 @@ namespace {
 class OutputTest : public DoorTest {
 protected:
     OutputTest() { StartedRemote(); }
-    void Print(int16_t row, int16_t col, int16_t fg, int16_t bg, int16_t mode, const std::string& text) {
+    void Print(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode, const std::string& text) {
         Session.OutputText = text;
         DoorPrint(row, col, fg, bg, mode);
     }
@@ -23,7 +23,7 @@ TEST_F(OutputTest, ColourSequencesSwapRedAndBlueAndUseIntensity) {
     } cases[] = {{0, "\x1b[0;30m"}, {1, "\x1b[0;34m"}, {4, "\x1b[0;31m"}, {6, "\x1b[0;33m"},
                  {7, "\x1b[0;37m"}, {9, "\x1b[1;34m"}, {12, "\x1b[1;31m"}, {15, "\x1b[1;37m"}};
     for (const auto& c : cases) {
-        SetColor(static_cast<int16_t>(c.fg), -1);
+        SetColor(c.fg, -1);
         EXPECT_EQ(Sent(), c.bytes) << "foreground " << c.fg;
         EXPECT_EQ(Session.CurrentForeground, c.fg);
     }
@@ -53,7 +53,7 @@ TEST_F(OutputTest, ClearSendsBackgroundFirstAndKeepsTheStatusRows) {
         console.Put(10, 5, {'X', 7});
         SetColor(11, 1);
         Sent();
-        SetColor(16, -1);
+        SetColor(ClearWindow, -1);
         EXPECT_EQ(Sent(), "\x1b[44m\x1b[2J") << c.consoleType;
         EXPECT_EQ(Session.CurrentForeground, 11);
         EXPECT_EQ(console.Read(10, 5).ch, ' ') << c.consoleType;
@@ -69,7 +69,7 @@ TEST_F(OutputTest, MonoReducesColoursForTheCaller) {
         int wantFg, wantBg;
     } cases[] = {{0, 0, 7, 0}, {0, 7, 0, 7}, {4, 5, 7, 0}, {8, -1, 8, 0}, {12, 6, 15, 0}, {14, 7, 15, 7}};
     for (const auto& c : cases) {
-        SetColor(static_cast<int16_t>(c.fg), static_cast<int16_t>(c.bg));
+        SetColor(c.fg, c.bg);
         EXPECT_EQ(Session.CurrentForeground, c.wantFg) << c.fg << "/" << c.bg;
         EXPECT_EQ(Session.CurrentBackground, c.wantBg) << c.fg << "/" << c.bg;
     }
@@ -87,32 +87,32 @@ TEST_F(OutputTest, MonochromeConsoleKeepsOnlyGreysAndTheGreyBar) {
 }
 
 TEST_F(OutputTest, PositionedTextTravelsAfterItsColours) {
-    Print(5, 10, 14, 0, 0, "Hi");
+    Print(5, 10, 14, 0, PrintMode::Text, "Hi");
     EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[40m\x1b[5;10HHi");
     EXPECT_EQ(Row(5), std::string(9, ' ') + "Hi");
     EXPECT_FALSE(platform::Host().console.CursorVisible());
-    Print(0, 0, -1, -1, 1, "line");
+    Print(0, 0, -1, -1, PrintMode::Line, "line");
     EXPECT_EQ(Sent(), "line\r\n");
 }
 
 TEST_F(OutputTest, BlankRunsAreSentAsCursorForward) {
     auto& console = platform::Host().console;
     console.Put(3, 1, {'x', 7});
-    Print(3, 1, -1, -1, 0, "\x1bJ12");
+    Print(3, 1, -1, -1, PrintMode::Text, "\x1bJ12");
     EXPECT_EQ(Sent(), "\x1b[3;1H\x1b[12C");
     EXPECT_EQ(console.Read(3, 1).ch, ' ');
     EXPECT_EQ(console.CursorCol(), 13);
-    Print(-1, -1, -1, -1, 0, "\x1bJ0");
+    Print(-1, -1, -1, -1, PrintMode::Text, "\x1bJ0");
     EXPECT_EQ(Sent(), "\x1b[0C");
     EXPECT_EQ(console.CursorCol(), 13);
 }
 
 TEST_F(OutputTest, BellRingsOnlyOnTheLocalConsole) {
-    Print(-1, -1, -1, -1, 0, "\x07");
+    Print(-1, -1, -1, -1, PrintMode::Text, "\x07");
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(platform::Host().console.BellCount(), 0);
     Session.LocalMode = true;
-    Print(-1, -1, -1, -1, 0, "\x07");
+    Print(-1, -1, -1, -1, PrintMode::Text, "\x07");
     EXPECT_EQ(platform::Host().console.BellCount(), 1);
 }
 
@@ -121,7 +121,7 @@ TEST_F(OutputTest, ModeThreeLeavesTheConsoleAlone) {
     console.Locate(7, 7);
     console.ShowCursor(true);
     auto before = console.Version();
-    Print(12, 40, -1, -1, 3, "caller only");
+    Print(12, 40, -1, -1, PrintMode::CallerLine, "caller only");
     EXPECT_EQ(console.Version(), before);
     EXPECT_EQ(console.CursorRow(), 7);
     EXPECT_TRUE(console.CursorVisible());
@@ -141,7 +141,7 @@ TEST_F(OutputTest, ClearLinesBlanksToTheEndOfEachRow) {
 }
 
 TEST_F(OutputTest, CallerBytesAreGatheredUntilAWait) {
-    for (int i = 0; i < 50; ++i) Print(static_cast<int16_t>(1 + i % 20), 1, 7, 0, 0, "text");
+    for (int i = 0; i < 50; ++i) Print(static_cast<int16_t>(1 + i % 20), 1, 7, 0, PrintMode::Text, "text");
     EXPECT_EQ(line.transmissions, 0);
     PresentScreens();
     EXPECT_EQ(line.transmissions, 1);

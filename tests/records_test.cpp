@@ -7,13 +7,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "door/errortrap.h"
 #include "door/session.h"
@@ -93,7 +93,7 @@ public:
 class RecordsTest : public DoorTest {
 protected:
     RecordsTest() {
-        ResetRecords();
+        ResetGame();
         Session.GameTitle = "The Skarnvolden Card Game";
         Session.BaseName = "SKARNVLD";
         Session.LocalMode = true;
@@ -101,7 +101,7 @@ protected:
         platform::Host().console.SetWindow(1, 23);
         SetDate("12-23-2026");
     }
-    ~RecordsTest() override { ResetRecords(); }
+    ~RecordsTest() override { ResetGame(); }
 
     void SetDate(const std::string& date) {
         dated = std::make_unique<TestClock>(script, date);
@@ -257,11 +257,11 @@ TEST_F(RecordsTest, FirstRunMakesTheChampionFileAndNothingElse) {
     fresh.AllTimeName = Field("Nobody", 30);
     fresh.CheckDay = 23;
     ExpectChampion(ReadChampionFile(), fresh);
-    ExpectChampion(Champion, fresh);
+    ExpectChampion(Game.Champion, fresh);
     EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
     EXPECT_TRUE(dir.Exists(Marker));
-    EXPECT_EQ(Today, 23);
-    EXPECT_EQ(PlayDay, 23);
+    EXPECT_EQ(Game.Today, 23);
+    EXPECT_EQ(Game.PlayDay, 23);
 }
 
 TEST_F(RecordsTest, EmptyChampionFileCountsAsMissing) {
@@ -312,8 +312,8 @@ TEST_F(RecordsTest, WhenTheMonthRollsOver) {
         EXPECT_EQ(dir.Exists("SKARNVLD.DAT"), !c.rolls) << c.what;
         EXPECT_EQ(got.LastMonthName, Field(c.rolls ? "Erik the Red" : "Oct Champ", 30)) << c.what;
         EXPECT_EQ(got.MonthStamp, c.rolls ? std::string(c.date) : std::string(c.stamp)) << c.what;
-        if (c.checkDay == Today || c.waits) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
-        else EXPECT_EQ(got.CheckDay, Today) << c.what;
+        if (c.checkDay == Game.Today || c.waits) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
+        else EXPECT_EQ(got.CheckDay, Game.Today) << c.what;
     }
 }
 
@@ -397,15 +397,15 @@ TEST_F(RecordsTest, ChangeOfMonthNamesTheFirstOfTheTiedHighest) {
     DailyCheck();
     ChampionRecord want = Champ("12-23-2026", 23, "Bjorn", 700);
     ExpectChampion(ReadChampionFile(), want);
-    ExpectChampion(Champion, want);
+    ExpectChampion(Game.Champion, want);
     EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
     EXPECT_FALSE(dir.Exists(Marker));
 
     // Everybody starts the month anew.
     LoadPlayer();
-    EXPECT_EQ(RecordNumber, 1);
-    EXPECT_EQ(Player.MonthlyScore, 0);
-    EXPECT_EQ(Player.DaysPlayed, 1);
+    EXPECT_EQ(Game.RecordNumber, 1);
+    EXPECT_EQ(Game.Player.MonthlyScore, 0);
+    EXPECT_EQ(Game.Player.DaysPlayed, 1);
 }
 
 TEST_F(RecordsTest, ChangeOfMonthWithoutPlayers) {
@@ -472,11 +472,11 @@ TEST_F(RecordsTest, ChangeOfMonthResumesAfterANodeDied) {
 TEST_F(RecordsTest, NewPlayerIsAppendedWithTodayPlayed) {
     DailyCheck();
     LoadPlayer();
-    EXPECT_EQ(RecordNumber, 1);
+    EXPECT_EQ(Game.RecordNumber, 1);
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Erik the Red", 0, 1, 0, "12-23-2026", Map({23})));
-    EXPECT_EQ(FreshDay, true);
-    EXPECT_EQ(MissedDays, 22);
-    EXPECT_EQ(AheadDays, 8);
+    EXPECT_EQ(Game.FreshDay, true);
+    EXPECT_EQ(Game.MissedDays, 22);
+    EXPECT_EQ(Game.AheadDays, 8);
 }
 
 TEST_F(RecordsTest, NameMatchesWithoutCaseOrTrailingBlanks) {
@@ -484,10 +484,10 @@ TEST_F(RecordsTest, NameMatchesWithoutCaseOrTrailingBlanks) {
     const std::string before = dir.ReadFile("SKARNVLD.DAT");
     for (const char* caller : {"ERIK THE RED", "erik the red", "Erik the Red   "}) {
         Session.CallerName = caller;
-        Today = 23;
+        Game.Today = 23;
         LoadPlayer();
-        EXPECT_EQ(RecordNumber, 2) << caller;
-        EXPECT_EQ(Player.MonthlyScore, 20 * MoneyPerPoint) << caller;
+        EXPECT_EQ(Game.RecordNumber, 2) << caller;
+        EXPECT_EQ(Game.Player.MonthlyScore, 20 * MoneyPerPoint) << caller;
         EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), before) << caller;
     }
 }
@@ -497,9 +497,9 @@ TEST_F(RecordsTest, NameLongerThanTheFieldIsFoundAgain) {
     DailyCheck();
     LoadPlayer();
     LoadPlayer();
-    EXPECT_EQ(RecordNumber, 1);
+    EXPECT_EQ(Game.RecordNumber, 1);
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT").size(), 83u);
-    EXPECT_EQ(Player.Name, "Sigurd Hring, Lord of the West");
+    EXPECT_EQ(Game.Player.Name, "Sigurd Hring, Lord of the West");
 }
 
 TEST_F(RecordsTest, ReturningCaller) {
@@ -532,20 +532,20 @@ TEST_F(RecordsTest, ReturningCaller) {
         WritePlayers({Record("Astrid", 10), c.stored});
         DailyCheck();
         LoadPlayer();
-        EXPECT_EQ(RecordNumber, 2) << c.what;
+        EXPECT_EQ(Game.RecordNumber, 2) << c.what;
         EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), Record("Astrid", 10) + c.after) << c.what;
-        EXPECT_EQ(EncodePlayerRecord(Player), c.after) << c.what;
-        EXPECT_EQ(FreshDay, c.fresh) << c.what;
-        EXPECT_EQ(MissedDays, c.missed) << c.what;
-        EXPECT_EQ(AheadDays, c.ahead) << c.what;
+        EXPECT_EQ(EncodePlayerRecord(Game.Player), c.after) << c.what;
+        EXPECT_EQ(Game.FreshDay, c.fresh) << c.what;
+        EXPECT_EQ(Game.MissedDays, c.missed) << c.what;
+        EXPECT_EQ(Game.AheadDays, c.ahead) << c.what;
     }
 }
 
 TEST_F(RecordsTest, PartRecordAtTheEndIsOverwritten) {
     WritePlayers({Record("Astrid", 10), Record("Bjorn", 20)}, std::string(40, '#'));
-    Today = 23;
+    Game.Today = 23;
     LoadPlayer();
-    EXPECT_EQ(RecordNumber, 3);
+    EXPECT_EQ(Game.RecordNumber, 3);
     std::string bytes = dir.ReadFile("SKARNVLD.DAT");
     EXPECT_EQ(bytes.size(), 3 * 83u);
     EXPECT_EQ(bytes.substr(166), Record("Erik the Red", 0, 1, 0, "12-23-2026", Map({23})));
@@ -556,7 +556,7 @@ TEST_F(RecordsTest, PartRecordAtTheEndIsOverwritten) {
 TEST_F(RecordsTest, NothingToSaveBeforeARecordIsLoaded) {
     WriteChampion(Champ("12-01-2026", 23));
     const std::string before = dir.ReadFile("SKARNVLD.CHP");
-    Player.MonthlyScore = 5000 * MoneyPerPoint;
+    Game.Player.MonthlyScore = 5000 * MoneyPerPoint;
     SavePlayer();
     EXPECT_FALSE(dir.Exists("SKARNVLD.DAT"));
     EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before);
@@ -574,14 +574,14 @@ TEST_F(RecordsTest, SaveAndTheAllTimeChampion) {
         WritePlayers({Record("Astrid", 10), Record("Erik the Red", 20, 1, 0, "12-23-2026", Map({23}))});
         DailyCheck();
         LoadPlayer();
-        Player.MonthlyScore = c.points * MoneyPerPoint;
+        Game.Player.MonthlyScore = c.points * MoneyPerPoint;
         SavePlayer();
         EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"),
                   Record("Astrid", 10) + Record("Erik the Red", c.points, 1, 0, "12-23-2026", Map({23})));
         ChampionRecord got = ReadChampionFile();
         EXPECT_EQ(got.AllTimeName, Field(c.champion, 30)) << c.points;
         EXPECT_EQ(got.AllTimeScore, c.championPoints * MoneyPerPoint) << c.points;
-        EXPECT_EQ(Champion.AllTimeScore, got.AllTimeScore) << c.points;
+        EXPECT_EQ(Game.Champion.AllTimeScore, got.AllTimeScore) << c.points;
         EXPECT_EQ(got.Reserved, 0x4242) << c.points;
     }
 }
@@ -591,9 +591,9 @@ TEST_F(RecordsTest, SaveAndTheAllTimeChampion) {
 TEST_F(RecordsTest, SaveAfterTheMonthChangedElsewhere) {
     WriteChampion(Champ("12-01-2026", 23));
     WritePlayers({Record("Astrid", 10), Record("Erik the Red", 20, 1, 0, "12-23-2026", Map({23}))});
-    Today = 23;
+    Game.Today = 23;
     LoadPlayer();
-    Player.MonthlyScore = 950 * MoneyPerPoint;
+    Game.Player.MonthlyScore = 950 * MoneyPerPoint;
 
     WritePlayers({Record("Bjorn", 5), Record("Dagny", 6)});
     const std::string newMonth = dir.ReadFile("SKARNVLD.DAT");
@@ -683,7 +683,7 @@ TEST_F(NodesTest, PlayerFileInUseIsWaitedFor) {
     };
     LoadPlayer();
     EXPECT_EQ(dated->pauses, 1);
-    EXPECT_EQ(RecordNumber, 2);
+    EXPECT_EQ(Game.RecordNumber, 2);
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT").size(), 2 * 83u);
 }
 
@@ -695,22 +695,22 @@ TEST_F(NodesTest, OnlyASaveThatBeatsTheChampionTakesTheChampionFile) {
     DailyCheck();
     LoadPlayer();
     auto reader = std::make_unique<OtherNode>("SKARNVLD.CHP", LOCK_SH);
-    Player.MonthlyScore = 900 * MoneyPerPoint;  // equal: no new champion
+    Game.Player.MonthlyScore = 900 * MoneyPerPoint;  // equal: no new champion
     SavePlayer();
     EXPECT_EQ(dated->pauses, 0);
-    ASSERT_EQ(RecordNumber, 1);  // the month has just changed: the caller is the first
+    ASSERT_EQ(Game.RecordNumber, 1);  // the month has just changed: the caller is the first
     EXPECT_EQ(DecodePlayerRecord(dir.ReadFile("SKARNVLD.DAT").substr(0, 83)).MonthlyScore, 900 * MoneyPerPoint);
     EXPECT_EQ(ReadChampionFile().AllTimeName, Field("Old Hero", 30));
 
     dated->afterPause = [&](int pauses) {
         if (pauses == 1) reader.reset();
     };
-    Player.MonthlyScore = 901 * MoneyPerPoint;
+    Game.Player.MonthlyScore = 901 * MoneyPerPoint;
     SavePlayer();
     EXPECT_EQ(dated->pauses, 1);
     EXPECT_EQ(ReadChampionFile().AllTimeName, Field("Erik the Red", 30));
     EXPECT_EQ(ReadChampionFile().AllTimeScore, 901 * MoneyPerPoint);
-    EXPECT_EQ(Champion.AllTimeScore, 901 * MoneyPerPoint);
+    EXPECT_EQ(Game.Champion.AllTimeScore, 901 * MoneyPerPoint);
 }
 
 // With the share waits of a real multi-node start, a file another node
@@ -729,7 +729,7 @@ TEST_F(NodesTest, FileHeldForAMomentIsWaitedForInTheOpen) {
     letGo.join();
     EXPECT_EQ(dated->pauses, 0);
     EXPECT_EQ(Session.ShareRetries, 0);
-    EXPECT_EQ(RecordNumber, 2);
+    EXPECT_EQ(Game.RecordNumber, 2);
     EXPECT_EQ(platform::LastLockWait(), 0);
 }
 

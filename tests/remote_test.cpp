@@ -342,7 +342,7 @@ TEST_F(RemoteTest, FossilCallerReachesTheMenuOnBothScreens) {
     AttachLine();
     CallerToMenu();
     EXPECT_THROW(Run("FOSSIL"), fake::ScriptExhausted);
-    EXPECT_EQ(Session.UseFossil, FossilSignature);
+    EXPECT_EQ(Session.Fossil, FossilLine::Open);
     EXPECT_EQ(Session.PortOpen, true);
     EXPECT_EQ(Session.LocalMode, false);
     EXPECT_EQ(Session.CallerName, "ERIC BLOODAXE");

@@ -3,24 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "door/output.h"
-#include "game/display_name.h"
 #include "game/scoreboard.h"
 #include "game/standings.h"
+#include "platform/visible_text.h"
 #include "tests/standings_fixture.h"
 
 namespace {
 
 std::string N(int code, int n) { return std::string(static_cast<size_t>(n), static_cast<char>(code)); }
 
-TEST(DisplayName, OnlyTheBytesTerminalsActOnAreReplaced) {
+TEST(VisibleText, EveryControlIsReplacedTheCodePagesLettersStay) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::string shown = DisplayName(all);
+    const std::string shown = platform::VisibleText(all);
     ASSERT_EQ(shown.size(), all.size());
     for (int b = 0; b < 256; ++b) {
         char expected = static_cast<char>(b);
         if (b == 0) expected = ' ';
-        if (b == 7 || b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || b == 27 || b == 127) expected = '?';
+        if ((b >= 1 && b < 32) || b == 127) expected = '?';
         EXPECT_EQ(shown[static_cast<size_t>(b)], expected) << b;
     }
 }
@@ -203,8 +203,8 @@ TEST_F(ScoreBoardTest, AbortEndsTheListingAtAPagePrompt) {
 TEST_F(ScoreBoardTest, SaveFirstPutsTheCallersLatestScoreOnTheBoard) {
     for (bool saveFirst : {true, false}) {
         WritePlayers({Record("Anna", 300), Record("ERIK", 100)});
-        Player = Record("ERIK", 900);
-        RecordNumber = 2;
+        Game.Player = Record("ERIK", 900);
+        Game.RecordNumber = 2;
         ShowUntilWait(saveFirst);
         const std::string top = saveFirst ? " 1. ERIK" : " 1. Anna";
         EXPECT_EQ(Row(10).substr(1, 8), top) << saveFirst;
@@ -233,8 +233,8 @@ TEST_F(ScoreBoardTest, NamesCannotSendControlsToTheCaller) {
     Session.LocalMode = false;
     Session.PortOpen = true;
     const std::string hostile = std::string("Loki\x1b[2J\x07\x08\t\n\x0c\r\x7f") + '\0' + "\x01\x03!";
-    const std::string shown = "Loki?[2J??????? \x01\x03!";
-    Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);
+    const std::string shown = "Loki?[2J??????? ?" "?!";
+    Game.Champion.AllTimeName = layout::FieldText(hostile, championlayout::NameWidth);
     WritePlayers({Record(hostile, 10)});
     ShowUntilWait();
     FlushOutput();

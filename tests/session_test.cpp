@@ -316,9 +316,9 @@ TEST_F(SessionTest, GameLinesOfTheConfiguration) {
         dir.WriteConfig({{12, c.extraDays}, {13, c.startDay}});
         ToMenu();
         EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-        EXPECT_EQ(ExtraDaysPerDay, c.extraDaysRead) << c.extraDays;
-        EXPECT_EQ(PlayAheadStartDay, c.startDayRead) << c.startDay;
-        EXPECT_EQ(PlayAheadStartDayConfigured, c.startDayRead) << c.startDay;
+        EXPECT_EQ(Game.ExtraDaysPerDay, c.extraDaysRead) << c.extraDays;
+        EXPECT_EQ(Game.PlayAheadStartDay, c.startDayRead) << c.startDay;
+        EXPECT_EQ(Game.PlayAheadStartDayConfigured, c.startDayRead) << c.startDay;
     }
 }
 

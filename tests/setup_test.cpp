@@ -338,30 +338,30 @@ protected:
 TEST_F(FieldEditTest, EditingKeys) {
     struct Case {
         const char* initial;
-        int option;
+        FieldKind option;
         std::vector<std::string> keys;
         const char* result;
         int ended;
     } cases[] = {
-        {"abc  ", FieldAny, {"x", "y", Enter}, "xyc  ", KeyEnter},  // overtype
-        {"abc  ", FieldAny, {Ins, "x", "y", Esc}, "xyabc", KeyEscape},
-        {"abcde", FieldAny, {Ins, "x", Enter}, "abcde", KeyEnter},  // nothing falls off a full field
-        {"abcde", FieldAny, {Del, Del, Enter}, "cde  ", KeyEnter},
-        {"abcde", FieldAny, {Right, Right, "\b", Enter}, "acde ", KeyEnter},
-        {"abcde", FieldAny, {"\b", Left, Enter}, "abcde", KeyEnter},  // nothing before the start
-        {"ab   ", FieldAny, {End, "c", Enter}, "abc  ", KeyEnter},
-        {"abc", FieldAny, {End, "z", Enter}, "abz", KeyEnter},  // End on a full field: its last place
-        {"abc", FieldAny, {Right, Right, Home, "x", Enter}, "xbc", KeyEnter},
-        {"abc", FieldAny, {"w", "x", "y", "z", Enter}, "wxz", KeyEnter},  // the cursor stops at the end
-        {"   ", FieldAny, {"a", "b", Enter}, "ab ", KeyEnter},
-        {"    ", FieldUpper, {"a", "b", "1", "-", Enter}, "AB1-", KeyEnter},
-        {"     ", FieldDigits, {"1", "a", "2", "-", " ", "3", Enter}, "123  ", KeyEnter},
-        {"12-23-2026", FieldDigits, {"1", "2", "2", "2", Enter}, "12-22-2026", KeyEnter},  // hyphens stay
-        {"abc", FieldAny, {"\t", "\x01", "x", Enter}, "xbc", KeyEnter},  // control codes refused
-        {"abc", FieldAny, {"x", Up}, "xbc", KeyUp},
-        {"abc", FieldAny, {Down}, "abc", KeyDown},
-        {"abc", FieldAny, {F1}, "abc", 256 + ';'},
-        {"abc", FieldAny, {std::string("\0Q", 2)}, "abc", 256 + 'Q'},  // Page Down
+        {"abc  ", FieldKind::Any, {"x", "y", Enter}, "xyc  ", KeyEnter},  // overtype
+        {"abc  ", FieldKind::Any, {Ins, "x", "y", Esc}, "xyabc", KeyEscape},
+        {"abcde", FieldKind::Any, {Ins, "x", Enter}, "abcde", KeyEnter},  // nothing falls off a full field
+        {"abcde", FieldKind::Any, {Del, Del, Enter}, "cde  ", KeyEnter},
+        {"abcde", FieldKind::Any, {Right, Right, "\b", Enter}, "acde ", KeyEnter},
+        {"abcde", FieldKind::Any, {"\b", Left, Enter}, "abcde", KeyEnter},  // nothing before the start
+        {"ab   ", FieldKind::Any, {End, "c", Enter}, "abc  ", KeyEnter},
+        {"abc", FieldKind::Any, {End, "z", Enter}, "abz", KeyEnter},  // End on a full field: its last place
+        {"abc", FieldKind::Any, {Right, Right, Home, "x", Enter}, "xbc", KeyEnter},
+        {"abc", FieldKind::Any, {"w", "x", "y", "z", Enter}, "wxz", KeyEnter},  // the cursor stops at the end
+        {"   ", FieldKind::Any, {"a", "b", Enter}, "ab ", KeyEnter},
+        {"    ", FieldKind::Upper, {"a", "b", "1", "-", Enter}, "AB1-", KeyEnter},
+        {"     ", FieldKind::Digits, {"1", "a", "2", "-", " ", "3", Enter}, "123  ", KeyEnter},
+        {"12-23-2026", FieldKind::Digits, {"1", "2", "2", "2", Enter}, "12-22-2026", KeyEnter},  // hyphens stay
+        {"abc", FieldKind::Any, {"\t", "\x01", "x", Enter}, "xbc", KeyEnter},  // control codes refused
+        {"abc", FieldKind::Any, {"x", Up}, "xbc", KeyUp},
+        {"abc", FieldKind::Any, {Down}, "abc", KeyDown},
+        {"abc", FieldKind::Any, {F1}, "abc", 256 + ';'},
+        {"abc", FieldKind::Any, {std::string("\0Q", 2)}, "abc", 256 + 'Q'},  // Page Down
     };
     for (const auto& c : cases) {
         Keys(c.keys);
@@ -376,7 +376,7 @@ TEST_F(FieldEditTest, DrawsInItsAttributeAndStartsWhereAsked) {
     std::string text = "ab   ";
     SetEditStart(3);
     Keys({"c", Enter});
-    FieldEdit(text, 7, 20, 112, FieldAny);
+    FieldEdit(text, 7, 20, 112, FieldKind::Any);
     EXPECT_EQ(text, "abc  ");
     EXPECT_EQ(Row(7), std::string(19, ' ') + "abc");
     EXPECT_EQ(Cell(7, 20).attr, 112);
@@ -384,7 +384,7 @@ TEST_F(FieldEditTest, DrawsInItsAttributeAndStartsWhereAsked) {
     EXPECT_EQ(Cell(7, 25).attr, 7);
     // The start holds for one edit only.
     Keys({"x", Enter});
-    FieldEdit(text, 7, 20, 112, FieldAny);
+    FieldEdit(text, 7, 20, 112, FieldKind::Any);
     EXPECT_EQ(text, "xbc  ");
 }
 

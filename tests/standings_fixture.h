@@ -35,14 +35,14 @@ inline ChampionRecord NewChampion() {
 class StandingsTest : public DoorTest {
 protected:
     StandingsTest() {
-        ResetRecords();
+        ResetGame();
         Started();
         Session.AnsiBulletinPath = "SKSCORES.ANS";
         Session.AsciiBulletinPath = "SKSCORES.ASC";
         WriteChampion(NewChampion());
-        Champion = NewChampion();
+        Game.Champion = NewChampion();
     }
-    ~StandingsTest() override { ResetRecords(); }
+    ~StandingsTest() override { ResetGame(); }
 
     void WriteChampion(const ChampionRecord& c) const { dir.WriteFile("SKARNVLD.CHP", EncodeChampionRecord(c)); }
     void WritePlayers(const std::vector<PlayerRecord>& players, const std::string& tail = "") const {

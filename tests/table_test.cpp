@@ -43,9 +43,9 @@ protected:
         platform::Host().console.SetWindow(1, 23);
     }
     void Place(int16_t slot, int16_t row, int16_t col, Card card) {
-        SlotRow[static_cast<size_t>(slot)] = row;
-        SlotColumn[static_cast<size_t>(slot)] = col;
-        Deck[static_cast<size_t>(slot)] = card;
+        Game.SlotRow[static_cast<size_t>(slot)] = row;
+        Game.SlotColumn[static_cast<size_t>(slot)] = col;
+        Game.Deck[static_cast<size_t>(slot)] = card;
     }
     std::string Text(int row, int col, int length) const {
         std::string text;
@@ -171,8 +171,8 @@ TEST_F(TableTest, MoneyFieldsRightAligned) {
         {std::numeric_limits<Money>::min(), "-922337203685477"},
     };
     for (const Case& c : cases) {
-        PlayAccount = c.amount;
-        Player.MonthlyScore = c.amount;
+        Game.PlayAccount = c.amount;
+        Game.Player.MonthlyScore = c.amount;
         ShowPlayAccount();
         ShowBankAccount();
         for (int row : {18, 20}) {
@@ -181,8 +181,8 @@ TEST_F(TableTest, MoneyFieldsRightAligned) {
             EXPECT_EQ(Cell(row, 33).attr, 0x70);
         }
     }
-    PlayAccount = 0;
-    Player.MonthlyScore = 0;
+    Game.PlayAccount = 0;
+    Game.Player.MonthlyScore = 0;
 }
 
 TEST_F(TableTest, ClearCardsKeepsTheFrame) {
@@ -215,16 +215,16 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
         ToggleColourMono();
         EXPECT_EQ(Session.DisplayMode, c.to);
         for (size_t n = 1; n <= 52; ++n) {
-            bool red = Deck[n].Suit == 3 || Deck[n].Suit == 4;
-            EXPECT_EQ(Deck[n].CardColour, red ? c.red : 0) << "from " << c.from << " card " << n;
+            bool red = Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4;
+            EXPECT_EQ(Game.Deck[n].CardColour, red ? c.red : 0) << "from " << c.from << " card " << n;
         }
     }
     // A heart drawn in Mono is black on grey.
     Session.DisplayMode = 1;
     BuildDeck();
     ToggleColourMono();
-    SlotRow[1] = 6;
-    SlotColumn[1] = 49;
+    Game.SlotRow[1] = 6;
+    Game.SlotColumn[1] = 49;
     DrawCardFace(1);
     EXPECT_EQ(Cell(6, 50).ch, 3);
     EXPECT_EQ(Cell(6, 50).attr, 0x70);

@@ -3,9 +3,10 @@
 // what a message would draw so the installation's messages can be checked
 // against the screen places the program gives them.
 //
-// Header-only so that tools/slbc.cpp and the tests share one copy.  No
-// dependency beyond the standard library: slbc is built and run on the build
-// machine before anything else exists.
+// tools/: this header alone.  Header-only so that programs/slbc.cpp and the
+// tests share one copy.  It
+// reads messages with the door's own walk (door/message_walk.h), so what
+// --show draws is what the door draws.
 //
 // The source format is described at the top of data/messages.txt; in short:
 //
@@ -25,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "door/message_walk.h"
 
 namespace slbc {
 
@@ -132,16 +135,9 @@ inline bool CharAllowed(int code) {
     return code >= 32 && code <= 255 && code != 127;
 }
 
-// The keywords of a field, in the order the door tests them.
-inline constexpr const char* FieldKeywords[] = {
-    "GAMENAME", "VERSION", "COPYRIGHT", "BBSTYPE", "COMMENT", "ADJ", "BBS", "SYSOP", "FN",
-};
-
-inline const char* FieldKeyword(std::string_view field) {
-    for (const char* k : FieldKeywords)
-        if (field.find(k) != std::string_view::npos) return k;
-    return nullptr;
-}
+// The keywords of a field are the door's.
+using ::FieldKeyword;
+using ::FieldKeywords;
 
 // ---------------------------------------------------------------------------
 // Parsing the source
@@ -620,46 +616,23 @@ inline std::string Decompile(const std::vector<Message>& messages) {
 // ---------------------------------------------------------------------------
 // What a message draws
 
-// Session values a field may show; the defaults are what the game sets and
-// plausible configuration values.
-struct FieldValues {
-    std::string GameTitle = "The Skarnvolden Card Game";
-    std::string Version = "Version v4.1";
-    std::string Notice = "Copyright (c) the Skarnvolden card hall";
-    std::string BbsType = "Synchronet";
-    std::string Comment = "A comment line of the configuration file";
-    std::string Adj = "30";
-    std::string BbsName = "The Sample Board BBS";
-    std::string SysopName = "Sample Sysop";
-    std::string BaseName = "SKARNVLD";
+// Session values a field may show: what the game sets and plausible
+// configuration values.
+struct FieldValues : ::FieldValues {
+    FieldValues()
+        : ::FieldValues{"The Skarnvolden Card Game",
+                        "Version v4.1",
+                        "Copyright (c) the Skarnvolden card hall",
+                        "Synchronet",
+                        "A comment line of the configuration file",
+                        "30",
+                        "The Sample Board BBS",
+                        "Sample Sysop",
+                        "SKARNVLD"} {}
 };
 
-// The text a field shows, by the door's rules: first keyword found, value
-// left-aligned or centred ("~") in the field's width and cut at its end;
-// ADJ is exactly as wide as its digits.
-inline std::string FillField(std::string_view field, const FieldValues& v) {
-    const char* k = FieldKeyword(field);
-    std::string value;
-    std::string key = k ? k : "";
-    if (key == "GAMENAME") value = v.GameTitle;
-    else if (key == "VERSION") value = v.Version;
-    else if (key == "COPYRIGHT") value = v.Notice;
-    else if (key == "BBSTYPE") value = v.BbsType;
-    else if (key == "COMMENT") value = v.Comment;
-    else if (key == "ADJ") return v.Adj;
-    else if (key == "BBS") value = v.BbsName;
-    else if (key == "SYSOP") value = v.SysopName;
-    else if (key == "FN") value = v.BaseName;
-    std::size_t width = field.size();
-    std::string out(width, ' ');
-    // Centring starts at column (width - length + 1) div 2 of the field,
-    // counted from 1; a value wider than its field starts at column 1.
-    std::size_t start = 0;
-    if (field.find('~') != std::string_view::npos && value.size() < width)
-        start = std::max<std::size_t>((width - value.size() + 1) / 2, 1) - 1;
-    for (std::size_t i = 0; i < value.size() && start + i < width; ++i) out[start + i] = value[i];
-    return out;
-}
+// The text a field shows, by the door's rules.
+using ::FillField;
 
 enum class CellSource { Text, Field, MoveRight };
 
@@ -680,77 +653,67 @@ struct Trace {
     int FinalFg = -1, FinalBg = -1;
 };
 
-// Walks a message as the door shows it, on an assumed screen of rows 1 to
-// bottomRow, recording every cell written.  Without a position command the
-// walk starts at 1,1.
-inline Trace TraceMessage(std::string_view s, const FieldValues& values = {}, int bottomRow = 23) {
+namespace detail {
+
+// Records the cells a message writes, on the door's walk of it.
+struct TraceSteps : MessageSteps {
     Trace t;
     int row = 1, col = 1, fg = -1, bg = -1;
     bool positioned = false;
-    auto put = [&](unsigned char ch, CellSource src) {
+    const FieldValues& values;
+    int bottomRow;
+    TraceSteps(const FieldValues& v, int bottom) : values(v), bottomRow(bottom) {}
+
+    void LineFeed() {
+        if (++row > bottomRow) t.ScrolledWindow = true, row = bottomRow;
+    }
+    void Put(unsigned char ch, CellSource src) {
         if (col > 80) {
             t.RanPastColumn80 = true;
             col = 1;
-            if (++row > bottomRow) t.ScrolledWindow = true, row = bottomRow;
+            LineFeed();
         }
         if (!positioned) t.WroteBeforePosition = true;
         if (fg < 0 || bg < 0) t.WroteBeforeColours = true;
         t.Writes.push_back({row, col, ch, fg, bg, src});
         ++col;
-    };
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        if (c == Esc) {
-            if (i + 1 >= s.size()) break;
-            char kind = s[i + 1];
-            if ((kind == 'F' || kind == 'B' || kind == 'J') && i + 2 < s.size()) {
-                int v = uint8_t(s[i + 2]);
-                if (kind == 'F') {
-                    v = v == '0' ? 0 : v;
-                    if (v == 16) t.Cleared = true, row = 1, col = 1;
-                    else fg = v;
-                } else if (kind == 'B') {
-                    bg = v == '0' ? 0 : v;
-                } else {
-                    for (int k = 0; k < v; ++k) put(' ', CellSource::MoveRight);
-                }
-                i += 3;
-                continue;
-            }
-            if (kind == 'P' && i + 3 < s.size()) {
-                row = uint8_t(s[i + 2]);
-                col = uint8_t(s[i + 3]);
-                positioned = true;
-                i += 4;
-                continue;
-            }
-            i += 2;  // the door drops ESC and shows the character
-            continue;
-        }
-        if (c == '\r') {
-            col = 1;
-            ++i;
-            continue;
-        }
-        if (c == '\n') {
-            if (++row > bottomRow) t.ScrolledWindow = true, row = bottomRow;
-            ++i;
-            continue;
-        }
-        if (c == '@') {
-            std::size_t close = s.find('@', i + 1);
-            if (close != std::string_view::npos) {
-                for (unsigned char ch : FillField(s.substr(i, close - i + 1), values)) put(ch, CellSource::Field);
-                i = close + 1;
-                continue;
-            }
-        }
-        put(c, CellSource::Text);
-        ++i;
     }
-    t.FinalFg = fg;
-    t.FinalBg = bg;
-    return t;
+    void Text(std::string_view text) override {
+        for (unsigned char c : text) {
+            if (c == '\r') col = 1;
+            else if (c == '\n') LineFeed();
+            else Put(c, CellSource::Text);
+        }
+    }
+    void Foreground(int colour) override {
+        if (colour == 16) t.Cleared = true, row = 1, col = 1;
+        else fg = colour;
+    }
+    void Background(int colour) override { bg = colour; }
+    void MoveRight(int cells) override {
+        for (int k = 0; k < cells; ++k) Put(' ', CellSource::MoveRight);
+    }
+    void Position(int r, int c) override {
+        row = r;
+        col = c;
+        positioned = true;
+    }
+    void Field(std::string_view field) override {
+        for (unsigned char ch : FillField(field, values)) Put(ch, CellSource::Field);
+    }
+};
+
+}  // namespace detail
+
+// Walks a message as the door shows it, on an assumed screen of rows 1 to
+// bottomRow, recording every cell written.  Without a position command the
+// walk starts at 1,1.
+inline Trace TraceMessage(std::string_view s, const FieldValues& values = {}, int bottomRow = 23) {
+    detail::TraceSteps steps(values, bottomRow);
+    WalkMessage(s, steps);
+    steps.t.FinalFg = steps.fg;
+    steps.t.FinalBg = steps.bg;
+    return steps.t;
 }
 
 }  // namespace slbc

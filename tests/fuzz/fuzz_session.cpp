@@ -17,8 +17,7 @@ FuzzSession::FuzzSession() {
     InstallSysopTools();
     FuzzDirectory();
     ResetSession();
-    ResetRecords();
-    ResetPlay();
+    ResetGame();
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.BaseName = "SKARNVLD";
     Session.VersionText = "v4.1";

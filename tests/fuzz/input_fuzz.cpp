@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t maxLength = static_cast<int16_t>(data[2] % 40);
     // 4 is no kind at all: it must accept like "any".
     auto kind = static_cast<InputKind>(data[3] % 5);
-    int16_t echo = static_cast<int16_t>(data[4] % 2);
+    auto echo = static_cast<KeyEcho>(data[4] % 2);
     session.script.Caller(std::string(reinterpret_cast<const char*>(data + 5), size - 5));
     Contained([&] {
         while (!session.script.Empty()) {

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DailyCheck();
         ReadPlayers(RecordCount::Nearest);
         LoadPlayer();
-        Player.MonthlyScore += 100 * MoneyPerPoint;
+        Game.Player.MonthlyScore += 100 * MoneyPerPoint;
         SavePlayer();
         RankPlayers(ReadPlayers());
     });

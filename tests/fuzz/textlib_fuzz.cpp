@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session.MidnightMinutes = 30;
     int message = data[0] % 40;
     FuzzDirectory().WriteFile("SKARNVLD.SLB", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    Contained([&] { ShowMessage(static_cast<int16_t>(message), message % 2); });
+    Contained([&] { ShowMessage(message, message % 2); });
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace {
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -47,24 +49,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-// CP437 glyphs as UTF-8, for --show.
-const char* const Cp437High[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
-};
-const char* const Cp437Low[7] = {" ", "☺", "☻", "♥", "♦", "♣", "♠"};
-
+// A cell's CP437 glyph as UTF-8, for --show; control codes a message cannot
+// hold show as "?".
 std::string Glyph(unsigned char c) {
-    if (c >= 128) return Cp437High[c - 128];
-    if (c < 7) return Cp437Low[c];
-    if (c < 32 || c == 127) return "?";
-    return std::string(1, char(c));
+    if ((c >= 7 && c < 32) || c == 127) return "?";
+    std::string out;
+    platform::AppendUtf8(out, platform::Cp437ToUnicode(c));
+    return out;
 }
 
 int Show(const std::string& sourcePath, const std::string& number) {
@@ -139,8 +130,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     } catch (const slbc::SourceError& e) {
-        std::cerr << (args.size() > 1 && args[0] == "--show" ? args[1] : args[0]) << ":" << e.Line << ": "
-                  << e.Detail << "\n";
+        std::cerr << (args.size() > 1 && args[0] == "--show" ? args[1] : args[0]) << ":" << e.Line << ": " << e.Detail
+                  << "\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "slbc: " << e.what() << "\n";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config.h"
+#include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
 #include "game/entry.h"
@@ -23,14 +23,6 @@
 
 namespace {
 
-bool Has(const std::string& words, const char* word) { return words.find(word) != std::string::npos; }
-
-// The words that never open a caller's line: the sysop typed them.
-bool SysopWords(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    return Has(words, "SETUP") || Has(words, "EDIT") || Has(words, "LOCAL") || HelpRequested(words);
-}
-
 // Where the sysop's console is drawn.  The sysop's own sessions use the
 // terminal the program was started from.  A caller's session uses the
 // controlling terminal only when it is neither the caller's line nor the
@@ -41,7 +33,7 @@ bool SysopWords(const std::string& tail) {
 // screen that is not the console's, so the console stays headless (the
 // sysop's monitor can still watch it).
 std::unique_ptr<platform::NcursesTerminal> OpenConsole(const std::string& tail) {
-    if (SysopWords(tail)) {  // drawn where they are typed
+    if (FindCommandWords(tail).AtSysopTerminal()) {  // drawn where they are typed
         auto terminal = platform::OpenLocalTerminal(STDIN_FILENO, STDOUT_FILENO);
         platform::Trace(terminal ? "console: the terminal on standard input and output (a sysop's word)"
                                  : "console: none (a sysop's word, but standard input and output are no terminal)");
@@ -111,7 +103,7 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     info.caller = Session.CallerName;
     if (Session.SessionPhase == Phase::StartUp)
         info.activity = "Starting";
-    else if (Session.ChatEnded)  // set while the chat runs
+    else if (Session.InChat)
         info.activity = "Chatting with the sysop";
     else if (Session.TableShown)
         info.activity = "At the card table";
@@ -126,18 +118,14 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
 
 // A monitor's ordinary keys count while the keyboard marker is on, or in a
 // chat (where the sysop types to the caller); the function keys always do.
-bool SysopTyping() { return Session.KeyboardMarker || Session.ChatEnded; }
-
-bool SysopTool(const std::string& tail) {
-    const std::string words = UpperCase(tail);
-    return Has(words, "SETUP") || Has(words, "EDIT");
-}
+bool SysopTyping() { return Session.KeyboardMarker || Session.InChat; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string tail = TakeOptions(arguments, LaunchFailure);
+    const CommandWords words = FindCommandWords(tail);
     SetGameIdentity();
     if (Launch.help || Launch.version) {
         const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
@@ -159,7 +147,7 @@ int main(int argc, char** argv) {
     // picture), a board's log; never on a caller's line, which a trace
     // must not change.
     if (!traceFailure.empty()) {
-        if (SysopWords(tail)) platform::SayOnStandardError(traceFailure);
+        if (words.AtSysopTerminal()) platform::SayOnStandardError(traceFailure);
         else platform::TellBoard(traceFailure);
     }
     if (terminal) {
@@ -169,7 +157,7 @@ int main(int argc, char** argv) {
     // Every session's console is offered to the sysop's monitors; the sysop
     // tools run at the sysop's own terminal only.
     std::unique_ptr<platform::ConsoleOffer> offer;
-    if (!SysopTool(tail)) {
+    if (!words.SysopTool()) {
         offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
                                                          platform::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
         host.renderer = offer.get();

@@ -69,8 +69,7 @@ int Interactive(const std::string& folder, const std::string& startNode) {
     std::string message;
     if (!startNode.empty()) {
         const auto found = FindNode(listing, startNode);
-        if (found.size() == 1)
-            message = WatchNode(*terminal, folder, found[0]->entry, quitSignal);
+        if (found.size() == 1) message = WatchNode(*terminal, folder, found[0]->entry, quitSignal);
         else
             message = found.empty() ? "No node " + startNode + " is running."
                                     : "Two nodes call themselves " + startNode + ": choose one.";

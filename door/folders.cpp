@@ -1,0 +1,46 @@
+#include "door/folders.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "door/session.h"
+#include "door/sysopnote.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) {
+        // "C:NAME" is a name in the current folder of drive C.
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) + "." : ".";
+    }
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+void LookAtFolders(bool withDropFile) {
+    std::vector<std::string> written = {"."};
+    for (const std::string* bulletin : {&Session.AnsiBulletinPath, &Session.AsciiBulletinPath})
+        if (!bulletin->empty()) written.push_back(FolderOf(*bulletin));
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    for (const std::string& folder : written) platform::RemoveDeadTemporaries(folder);
+
+    if (!platform::RunningAsRoot()) return;
+    std::vector<std::string> folders = written;
+    if (withDropFile && !Session.DropFilePath.empty()) folders.push_back(FolderOf(Session.DropFilePath));
+    std::string open;
+    for (const std::string& folder : folders) {
+        if (!platform::OthersMayWrite(folder)) continue;
+        if (open.find(" " + folder + ",") != std::string::npos) continue;
+        open += " " + folder + ",";
+    }
+    const std::string note = "running as root; run the board and its doors as a user of their own.";
+    if (open.empty()) {
+        // Nothing the sysop must mend at once: the board's log alone hears of it.
+        platform::TellBoard(Session.GameTitle + " NOTE: " + note);
+        return;
+    }
+    open.back() = '.';
+    NoteForSysop("NOTE", note + " Other users can write these folders, where a link they plant could turn what "
+                                "root reads or writes:" + open);
+}

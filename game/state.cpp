@@ -1,0 +1,5 @@
+#include "game/state.h"
+
+GameState Game;
+
+void ResetGame() { Game = GameState{}; }
