@@ -167,9 +167,10 @@ void LeagueBoards::WriteRecords(size_t board, const std::string& stamp, const st
 int LeagueBoards::League(size_t board, const std::string& command, const std::string& moment, std::string* output) {
     const std::string log = root_.Path() + "/league.out";
     // The moment comes from a preloaded library, which a sanitized program
-    // must be told to accept.
+    // must be told to accept: faketime's own and its settings alone, in place
+    // of the test's (both would move the clock twice).
     std::string sanitizer = "verify_asan_link_order=0:" + std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
-    std::string line = "cd " + Quote(boards_[board].dir) + " && ASAN_OPTIONS=" + Quote(sanitizer) + " TZ=UTC timeout 120 faketime " + Quote(moment) + " " +
+    std::string line = "cd " + Quote(boards_[board].dir) + " && ASAN_OPTIONS=" + Quote(sanitizer) + " TZ=UTC timeout 120 env -u LD_PRELOAD -u NO_FAKE_STAT -u FAKETIME_DONT_FAKE_MONOTONIC -u FAKETIME_SHARED faketime " + Quote(moment) + " " +
                        Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " + Quote(log) + " 2>&1";
     int status = std::system(line.c_str());
     if (output) *output = Read(log);
