@@ -45,12 +45,9 @@ TEST_F(MomentsTest, WhatTheDoorMakesOfTheClockAtTheMomentsThatMatter) {
         int32_t f1Adds;       // seconds
         double sysopWaits;    // seconds from the first question to the sysop's F10
         const char* signOn;   // time and date on the log's IN line
-        const char* signOff;  // time on its OUT line
-        // The reason on the OUT line.  Where the clock steps while the
-        // caller waits it is left to the tests of steps: a step is neither
-        // idle time nor time used, which is the rule for durations, not
-        // for moments.
-        bool steps = false;
+        // Time on its OUT line, whose reason is the sysop's F10 even where a
+        // summer-time change steps the clock while the caller waits.
+        const char* signOff;
     } cases[] = {
         {"mid-month, midday", {2026, 6, 15, 12, 0, 0}, false, 0, 60, 0, "12:00 06-15-2026", "12:00"},
         {"evening, one node", {2026, 6, 10, 23, 25, 0}, false, 0, 0, 0, "23:25 06-10-2026", "23:25"},
@@ -59,8 +56,8 @@ TEST_F(MomentsTest, WhatTheDoorMakesOfTheClockAtTheMomentsThatMatter) {
         {"a year's end, many nodes", {2026, 12, 31, 23, 45, 0}, true, 15, 0, 0, "23:45 12-31-2026", "23:45"},
         {"a new year", {2027, 1, 1, 0, 0, 30}, false, 0, 60, 0, "00:00 01-01-2027", "00:00"},
         {"the 29th of February", {2028, 2, 29, 12, 0, 0}, false, 0, 60, 0, "12:00 02-29-2028", "12:00"},
-        {"summer time begins", {2026, 3, 29, 1, 59, 56}, false, 0, 60, 6, "01:59 03-29-2026", "03:00", true},
-        {"summer time ends", {2026, 10, 25, 2, 59, 56, 1}, false, 0, 60, 6, "02:59 10-25-2026", "02:00", true},
+        {"summer time begins", {2026, 3, 29, 1, 59, 56}, false, 0, 60, 6, "01:59 03-29-2026", "03:00"},
+        {"summer time ends", {2026, 10, 25, 2, 59, 56, 1}, false, 0, 60, 6, "02:59 10-25-2026", "02:00"},
     };
     dir.WriteConfig({{5, "DOOR.SYS"}, {6, dir.Path() + "/"}, {7, "LOG"}});
     dir.WriteFile("DOOR.SYS", CallerDoorSys("ERIC BLOODAXE", 45));
@@ -85,7 +82,7 @@ TEST_F(MomentsTest, WhatTheDoorMakesOfTheClockAtTheMomentsThatMatter) {
         const std::string log = dir.ReadFile("SKARNVLD.LOG");
         EXPECT_NE(log.find("IN: ERIC BLOODAXE " + std::string(c.signOn) + " "), std::string::npos)
             << c.what << ": " << log;
-        const std::string signOff = "OUT: " + std::string(c.signOff) + (c.steps ? " " : " Forced Off By Sysop\r\n");
+        const std::string signOff = "OUT: " + std::string(c.signOff) + " Forced Off By Sysop\r\n";
         EXPECT_NE(log.find(signOff), std::string::npos) << c.what << ": " << log;
         EXPECT_EQ(AddedByF1(c.at, c.multiNode), c.f1Adds) << c.what;
     }
