@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/moment.h"
+
 namespace {
 
 // The library built for the door's own machine (an arm64 door under qemu
@@ -28,7 +30,7 @@ SteppedClock::SteppedClock(const std::string& folder, const std::string& moment)
     : file_(folder + "/faketime.offset") {
     tm at{};
     if (!::strptime(moment.c_str(), "%Y-%m-%d %H:%M:%S", &at)) std::abort();
-    offset_ = static_cast<long>(::timegm(&at) - ::time(nullptr));
+    offset_ = static_cast<long>(::timegm(&at) - moment::RealNow());
     Write();
 }
 
@@ -38,6 +40,7 @@ std::vector<std::pair<std::string, std::string>> SteppedClock::Environment() con
     return {
         {"LD_PRELOAD", Library() ? Library() : ""},
         {"FAKETIME_TIMESTAMP_FILE", file_},
+        {"FAKETIME", ""},  // the test's own moment would come before the file
         // Read again at every look, so a step reaches a running door.
         {"FAKETIME_NO_CACHE", "1"},
         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},

@@ -29,7 +29,8 @@ DoorProcess::DoorProcess(const std::string& dir, const std::string& words, int l
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm", 1);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
         execl(SKARNVLD_BINARY, SKARNVLD_BINARY, words.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

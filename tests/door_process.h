@@ -38,7 +38,7 @@ class DoorProcess {
 public:
     // Starts the door in dir with the command words, its standard input on
     // lineIn and its standard output on lineOut (both stay the test's too),
-    // and these environment variables set.
+    // and these environment variables set (an empty value removes one).
     DoorProcess(const std::string& dir, const std::string& words, int lineIn, int lineOut,
                 const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~DoorProcess();

@@ -1,5 +1,7 @@
 #include "tests/fakes.h"
 
+#include <grp.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +91,9 @@ GameDirectory::GameDirectory() {
     char pattern[] = "/tmp/skarnvld-test-XXXXXX";
     path_ = mkdtemp(pattern);
     for (const auto& entry : fs::directory_iterator(GAME_DATA_DIR)) fs::copy(entry.path(), path_);
+    // The drop file is looked for here, not in the default configuration's
+    // C:\BBS\ (/BBS on this machine, whatever it may hold).
+    if (Exists("SKARNVLD.CFG")) WriteConfig({{6, path_ + "/"}});
     previous_ = fs::current_path();
     fs::current_path(path_);
 }
@@ -156,3 +161,5 @@ std::string DoorSys(const std::vector<std::pair<int, std::string>>& lines) {
 std::string CallerDoorSys(const std::string& name, int minutes) {
     return DoorSys({{1, "COM1:"}, {2, "38400"}, {10, name}, {19, std::to_string(minutes)}, {20, "GR"}});
 }
+
+bool DropRoot() { return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0); }

@@ -144,5 +144,10 @@ std::string DoorSys(const std::vector<std::pair<int, std::string>>& lines);
 // A remote caller's DOOR.SYS: COM1, 38400 baud, colour, the name and minutes.
 std::string CallerDoorSys(const std::string& name, int minutes);
 
+// As root, becomes the unprivileged user 65534 for the rest of the process
+// (a forked child's), so that file modes bind it as they bind a sysop's
+// user; an ordinary user stays as it is.  False when root could not give up.
+bool DropRoot();
+
 // A text library file holding just these messages (number -> bytes).
 std::string BuildLibrary(const std::vector<std::pair<int, std::string>>& messages);

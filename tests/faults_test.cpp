@@ -79,7 +79,7 @@ protected:
                 std::signal(SIGXFSZ, SIG_IGN);
                 rlimit limit{room, room};
                 setrlimit(RLIMIT_FSIZE, &limit);
-            } else if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            } else if (!DropRoot()) {
                 _exit(3);
             }
             std::string outcome = "returned";
@@ -115,14 +115,22 @@ protected:
         };
     }
 
+    void SetModes(unsigned folder, unsigned files) {
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.is_regular_file()) fs::permissions(entry.path(), fs::perms(files));
+        fs::permissions(dir.Path(), fs::perms(folder));
+    }
+
     void Check(Fault fault) {
         for (const Case& c : Cases()) {
             std::map<std::string, std::string> before;
             for (const auto& name : c.files) before[name] = dir.ReadFile(name);
             if (std::string(c.what) == "change of month") dir.WriteFile("SKARNVLD.CHP", ChampionBytes("11-01-2026"));
-            if (fault == Fault::ReadOnly) fs::permissions(dir.Path(), fs::perms(0555));
+            // Read-only as a read-only disk is: the folder and its files, so
+            // that a file's owner cannot write it in place either.
+            if (fault == Fault::ReadOnly) SetModes(0555, 0444);
             std::string outcome = InChild(fault, c.write, c.room);
-            fs::permissions(dir.Path(), fs::perms(0755));
+            SetModes(0755, 0644);
             EXPECT_EQ(outcome.substr(0, 5), "ended") << c.what << ": " << outcome;
             EXPECT_NE(outcome.find("Please notify SYSOP of program failure in The Skarnvolden Card Game"),
                       std::string::npos)

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/fakes.h"
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -480,12 +482,16 @@ TEST_F(FilesTest, FullDiskLeavesTheOldFileWhole) {
     }
 }
 
+// Root writes into read-only directories: the write is made as a user.
 TEST_F(FilesTest, ReadOnlyDirectoryLeavesTheOldFileWhole) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     fs::create_directory("RO");
     Put("RO/BULL.TXT", "old\r\n");
     chmod("RO", 0555);
-    EXPECT_EQ(ErrorOf([] { WriteTextLines("ro\\bull.txt", {"new"}, Share::Exclusive); }), 75);
+    chmod(".", 0755);  // the user may look in
+    EXPECT_EQ(InChild([] {
+                  return DropRoot() ? ErrorOf([] { WriteTextLines("ro\\bull.txt", {"new"}, Share::Exclusive); }) : 255;
+              }),
+              75);
     EXPECT_EQ(Get("RO/BULL.TXT"), "old\r\n");
     EXPECT_EQ(Entries("RO"), std::set<std::string>{"BULL.TXT"});
 }

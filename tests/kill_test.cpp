@@ -38,10 +38,12 @@ long long NowMs() {
 // Runs one node's sessions; killAt 0 runs it without the preload.  Returns
 // the exit code, or -signal.
 int RunNode(const std::string& name, Money firstScore, long killAt, bool half) {
+    // Beside the clock's preload (tests/moment.h): the node runs at the test's moment.
+    const std::string preload = std::string(getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "") + ":" + KILL_AT_PRELOAD;
     pid_t pid = fork();
     if (pid == 0) {
         if (killAt > 0) {
-            setenv("LD_PRELOAD", KILL_AT_PRELOAD, 1);
+            setenv("LD_PRELOAD", preload.c_str(), 1);
             setenv("SK_KILL_AT", std::to_string(killAt).c_str(), 1);
             if (half) setenv("SK_KILL_HALF", "1", 1);
         }

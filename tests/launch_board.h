@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/utf8_line.h"
 #include "tests/loopback.h"
+#include "tests/moment.h"
 
 namespace launch {
 
@@ -115,11 +116,9 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         // Synchronet's Binary way sets no TERM: the board's own is inherited.
-        std::vector<std::string> environment = {"TERM=xterm"};
-        environment.insert(environment.end(), environment_.begin(), environment_.end());
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> own = {"TERM=xterm"};
+        own.insert(own.end(), environment_.begin(), environment_.end());
+        moment::Environment environment(own);
 
         start_ = Clock::now();
         if (way_ == Way::PtyCooked || way_ == Way::PtyRaw || way_ == Way::Connect) {
@@ -139,7 +138,7 @@ public:
                 // Descriptor 2 a pipe the board logs (Synchronet); the pty on 0 and 1.
                 if (!errorsOnLine_) dup2(err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp.data());
+                execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
             }
             if (way_ != Way::Connect) caller_ = pty_, pty_ = -1;
@@ -159,7 +158,7 @@ public:
                 }
                 dup2(errorsOnLine_ && way_ == Way::Pipes ? out[1] : err[1], 2);
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv.data(), envp.data());
+                execve(argv[0], argv.data(), environment.Get());
                 _exit(127);
             }
             if (way_ == Way::Pipes) {
@@ -210,8 +209,7 @@ public:
             std::fwrite(door32.data(), 1, door32.size(), f);
             std::fclose(f);
         }
-        std::string path = "PATH=/usr/bin:/bin";
-        char* envp[] = {path.data(), nullptr};  // no TERM
+        moment::Environment environment({"PATH=/usr/bin:/bin"});  // no TERM
         std::string bash = "/bin/bash", dashC = "-c";
         char* argv[] = {bash.data(), dashC.data(), commandLine.data(), nullptr};
         const std::string log = gameDir + "/wwiv.log";
@@ -231,7 +229,7 @@ public:
             if (pid_ < 0) return Fail("forkpty");
             if (pid_ == 0) {
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp);
+                execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
             callerEnd_ = caller[0];  // the caller's own socket: WWIV relays it to the pty
@@ -250,7 +248,7 @@ public:
                     dup2(caller[1], 1);
                 }
                 if (chdir(gameDir.c_str()) != 0) _exit(127);
-                execve(argv[0], argv, envp);
+                execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
             if (kind == Wwiv::SockPort || kind == Wwiv::SockUnix) {

@@ -18,6 +18,7 @@
 
 #include "game/champion_record.h"
 #include "game/player_record.h"
+#include "tests/clock_step.h"
 #include "tests/shell.h"
 
 namespace fs = std::filesystem;
@@ -166,11 +167,20 @@ void LeagueBoards::WriteRecords(size_t board, const std::string& stamp, const st
 
 int LeagueBoards::League(size_t board, const std::string& command, const std::string& moment, std::string* output) {
     const std::string log = root_.Path() + "/league.out";
-    // The moment comes from a preloaded library, which a sanitized program
-    // must be told to accept.
+    // The moment comes from libfaketime preloaded in place of the test's own
+    // (both would move the clock twice), which a sanitized program must be
+    // told to accept.  Preloaded, not through the faketime program: that one
+    // makes a shared-memory object named by its pid, with O_EXCL, so one left
+    // by a killed process makes a later start with that pid fail.
     std::string sanitizer = "verify_asan_link_order=0:" + std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
-    std::string line = "cd " + Quote(boards_[board].dir) + " && ASAN_OPTIONS=" + Quote(sanitizer) + " TZ=UTC timeout 120 faketime " + Quote(moment) + " " +
-                       Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " + Quote(log) + " 2>&1";
+    const SteppedClock clock(root_.Path(), moment);
+    std::string unset = " -u NO_FAKE_STAT -u FAKETIME_SHARED", set;
+    for (const auto& [name, value] : clock.Environment())
+        if (value.empty()) unset += " -u " + name;  // an empty FAKETIME would still outrank the file
+        else set += " " + name + "=" + Quote(value);
+    std::string line = "cd " + Quote(boards_[board].dir) + " && timeout 120 env" + unset + " ASAN_OPTIONS=" +
+                       Quote(sanitizer) + set + " " + Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " +
+                       Quote(log) + " 2>&1";
     int status = std::system(line.c_str());
     if (output) *output = Read(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

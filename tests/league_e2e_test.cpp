@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/clock_step.h"
 #include "tests/league_boards.h"
 #include "tests/shell.h"
 
@@ -79,7 +80,7 @@ void ExpectOnlyOwnControls(const std::string& ansi, const std::string& plain) {
 class LeagueEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("binkd") || !Installed("faketime")) GTEST_SKIP() << "binkd and faketime are needed";
+        if (!Installed("binkd") || !SteppedClock::Available()) GTEST_SKIP() << "binkd and libfaketime are needed";
         boards = std::make_unique<LeagueBoards>(std::vector<std::string>{"Hub Hollow", "North Point", "Fjord Gate"},
                                                 December);
     }

@@ -25,6 +25,7 @@
 #include "platform/monitor_protocol.h"
 #include "platform/monitor_socket.h"
 #include "tests/fakes.h"
+#include "tests/moment.h"
 #include "tests/shell.h"
 
 namespace {
@@ -127,13 +128,12 @@ protected:
     // The board's way: forkpty, the pty cooked as a fresh one is.
     void StartNode() {
         winsize ws{25, 80, 0, 0};
+        moment::Environment environment({"TERM=xterm"});
         node_ = forkpty(&caller_, nullptr, nullptr, &ws);
         ASSERT_GE(node_, 0);
         if (node_ == 0) {
             if (chdir(dir_.Path().c_str()) != 0) _exit(127);
-            char term[] = "TERM=xterm";
-            char* envp[] = {term, nullptr};
-            execle(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr), envp);
+            execle(SKARNVLD_BINARY, "skarnvld", "FOSSIL", static_cast<char*>(nullptr), environment.Get());
             _exit(127);
         }
         ASSERT_TRUE(CallerSees("Any Key"));

@@ -266,9 +266,13 @@ TEST_F(RemoteEndToEnd, BoardsHangUpSignalEndsTheSessionAtAPrompt) {
     EXPECT_NE(dir_.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
 }
 
+// Started without libfaketime: the library keeps a descriptor of its own
+// open, the lowest free one, which is standard input when that is closed.
+// Nothing checked here hangs on the clock.
 TEST_F(RemoteEndToEnd, FossilWordWithoutAUsableLine) {
     Tmux("new-session -d -s e2e -x 80 -y 25 -n console " +
-         Quote("cd " + Quote(dir_.Path()) + " && TERM=screen exec " + SKARNVLD_BINARY + " FOSSIL <&- >/dev/null") +
+         Quote("cd " + Quote(dir_.Path()) + " && TERM=screen exec env -u LD_PRELOAD " + SKARNVLD_BINARY +
+               " FOSSIL <&- >/dev/null") +
          " \\; set -g remain-on-exit on");
     door_ = std::stoi(Tmux("display -p -t e2e:console '#{pane_pid}'"));
     bool shown = false;

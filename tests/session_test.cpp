@@ -224,20 +224,21 @@ TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndNoteTheReason) {
     dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {10, "HELP TEXT"}, {13, "CONFIG BROKEN"},
                                                 {15, "NO DROP FILE"}}));
     const std::string dated = "The Skarnvolden Card Game START-UP FAILURE on 12-23-2026 at 16:42:00: ";
+    const std::string noDropFile = "the drop file " + dir.Path() + "/DOOR.SYS was not found";
     struct Case {
         const char* tail;
         const char* shown;
-        const char* noted;  // "" for nothing in the error log
-    } cases[] = {{"?", "HELP TEXT", ""},
-                 {"   ?", "HELP TEXT", ""},
-                 {"? ", "NO DROP FILE", "the drop file C:\\BBS\\DOOR.SYS was not found"},
-                 {"??", "NO DROP FILE", "the drop file C:\\BBS\\DOOR.SYS was not found"}};
+        bool noted;  // the missing drop file in the error log
+    } cases[] = {{"?", "HELP TEXT", false},
+                 {"   ?", "HELP TEXT", false},
+                 {"? ", "NO DROP FILE", true},
+                 {"??", "NO DROP FILE", true}};
     for (const auto& c : cases) {
         ResetSession();
         std::remove("SKARNVLD.ERR");
         Run(c.tail);
         EXPECT_EQ(Row(1), c.shown) << '"' << c.tail << '"';
-        if (*c.noted) EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), dated + c.noted + "\r\n") << '"' << c.tail << '"';
+        if (c.noted) EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), dated + noDropFile + "\r\n") << '"' << c.tail << '"';
         else EXPECT_FALSE(dir.Exists("SKARNVLD.ERR")) << '"' << c.tail << '"';
     }
     ResetSession();
