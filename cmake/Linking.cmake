@@ -4,9 +4,11 @@
 # global offset table and a few pages of bookkeeping, whether the node uses
 # the library or not.  So the C++ runtime and libtelnet are linked into the
 # programs, and only the parts they use (each function and datum in a section
-# of its own, the unused ones dropped by the linker).  The C library, zlib
-# and ncursesw stay shared: Debian wants them so (they are patched on their
-# own, and lintian refuses embedded copies of zlib and ncurses).
+# of its own, the unused ones dropped by the linker).  The C library and
+# ncursesw stay shared: Debian wants them so (they are patched on their own,
+# and lintian refuses embedded copies of ncurses).  zlib, which libtelnet
+# would bring, is not linked at all: the door refuses compression
+# (platform/telnet.cpp).
 #
 # The hardening stays whatever the build flags say (Debian's LDFLAGS add to
 # these): position-independent executables, read-only relocations, every
@@ -23,14 +25,14 @@ if(SKARNVLD_LEAN_LINK AND NOT SKARNVLD_SANITIZE AND NOT SKARNVLD_FUZZ)
   set(SKARNVLD_LEAN ON)
 endif()
 
-# libtelnet, as the programs link it: the archive (with the zlib it calls)
-# in a lean build, the shared library otherwise.
+# libtelnet, as the programs link it: the archive in a lean build (its
+# zlib calls are answered by platform/telnet.cpp, which refuses
+# compression), the shared library otherwise.
 if(SKARNVLD_LEAN)
   find_library(SKARNVLD_TELNET_ARCHIVE NAMES libtelnet.a HINTS ${TELNET_LIBRARY_DIRS} REQUIRED)
-  find_package(ZLIB REQUIRED)
   add_library(skarnvld_telnet INTERFACE)
   target_include_directories(skarnvld_telnet INTERFACE ${TELNET_INCLUDE_DIRS})
-  target_link_libraries(skarnvld_telnet INTERFACE ${SKARNVLD_TELNET_ARCHIVE} ZLIB::ZLIB)
+  target_link_libraries(skarnvld_telnet INTERFACE ${SKARNVLD_TELNET_ARCHIVE})
   # No program reads errno after arithmetic, and without it the compilers
   # round (lrint) inline rather than load the maths library for it.
   add_compile_options(-ffunction-sections -fdata-sections -fno-math-errno)

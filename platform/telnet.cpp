@@ -1,10 +1,28 @@
 #include "platform/telnet.h"
 
 #include <libtelnet.h>
+#include <zlib.h>
 
 #include <string>
 
 #include "platform/layered_line.h"
+
+// The door speaks no compression, and a caller must not switch it on:
+// libtelnet starts inflating what follows an IAC SB COMPRESS2 IAC SE
+// whether the option was offered or not, so the caller's next keys would be
+// read as a zlib stream.  The zlib calls libtelnet makes are answered here,
+// always refused: libtelnet reports an error event (which the line ignores)
+// and reads on as before.  Nothing else in the program uses zlib, so an
+// idle node does not map the library at all (two of its own pages each).
+extern "C" {
+int deflateInit_(z_streamp, int, const char*, int) { return Z_STREAM_ERROR; }
+int inflateInit_(z_streamp, const char*, int) { return Z_STREAM_ERROR; }
+int deflate(z_streamp, int) { return Z_STREAM_ERROR; }
+int inflate(z_streamp, int) { return Z_STREAM_ERROR; }
+int deflateEnd(z_streamp) { return Z_STREAM_ERROR; }
+int inflateEnd(z_streamp) { return Z_STREAM_ERROR; }
+const char* zError(int) { return "compression is refused"; }
+}
 
 namespace platform {
 namespace {

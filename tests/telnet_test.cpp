@@ -54,6 +54,7 @@ protected:
 
 const std::string IAC = "\xff", WILL = "\xfb", WONT = "\xfc", DO = "\xfd", DONT = "\xfe", SB = "\xfa", SE = "\xf0";
 const std::string ECHO = "\x01", SGA = "\x03", BINARY = std::string(1, '\0'), TTYPE = "\x18", NAWS = "\x1f";
+const std::string COMPRESS2 = "\x56";
 
 TEST_F(TelnetLineTest, CallersBytesBecomeKeys) {
     struct Case {
@@ -69,6 +70,9 @@ TEST_F(TelnetLineTest, CallersBytesBecomeKeys) {
          "12"},
         {"a command is no key", "q" + IAC + "\xf1" + IAC + "\xf9" + "w", "qw"},
         {"negotiation is no key", IAC + WILL + NAWS + "k" + IAC + DO + ECHO, "k"},
+        // libtelnet would start inflating here, offered or not: the keys
+        // after it would be read as a zlib stream.
+        {"a compression start is no key and no compression", "a" + IAC + SB + COMPRESS2 + IAC + SE + "bc", "abc"},
     };
     for (const auto& c : cases) {
         Send(c.sent);
