@@ -13,6 +13,10 @@
 
 void CloseGame() {
     const Exit::Reason reason = Session.ExitReason;
+    // A board kills the door a moment after the caller hangs up (WWIV: within
+    // 0.04 s): the record and the log line go to the disk first, before the
+    // bulletins' flushes, which may take longer than that.
+    const bool hungUp = reason == Exit::CarrierDropped;
     // The caller has not played in these sessions: nothing to save or publish.
     // Nor after giving up on another node's change of month: that node holds
     // the champion file, so the bulletins could not be read for it anyway.
@@ -26,6 +30,7 @@ void CloseGame() {
         PrintText(-1, -1, 15, -1, "Bulletins");
         PrintText(-1, -1, 12, -1, ".....");
         SavePlayer();
+        if (hungUp) WriteLog(reason);
         WriteBulletins();
     } else {
         PrintText(1, 1, ClearWindow, -1, "");
@@ -36,7 +41,7 @@ void CloseGame() {
     PrintText(-1, -1, 15, -1, Session.BbsName);
     PrintText(-1, -1, 14, -1, "...");
     PrintText(5, 1, 7, -1, "Please Wait...");
-    WriteLog(reason);
+    if (!(hungUp && updating)) WriteLog(reason);
     DoorShutdown();
 }
 

@@ -195,6 +195,7 @@ public:
             bridge = std::to_string(port_);
         } else if (kind == Wwiv::SockUnix) {
             bridge = gameDir + "/wwiv.sock";
+            unlink(bridge.c_str());  // the last call's, as WWIV makes it anew
             listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un a{};
             a.sun_family = AF_UNIX;

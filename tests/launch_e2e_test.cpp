@@ -258,49 +258,63 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
 
 namespace {
 
+// A WWIV entry: its kind, configuration line 5, and the words after the
+// program's path (%R %C %E %N as WWIV fills them in, %Z by the board).
+struct WwivEntry {
+    Wwiv kind;
+    const char* dropName;
+    const char* words;
+};
+
+const WwivEntry wwivEntries[] = {
+    {Wwiv::StdioDoorSys, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+    {Wwiv::StdioChainTxt, "CHAIN.TXT", "FOSSIL --dropfile=%C --node=%N"},
+    {Wwiv::StdioDoor32, "DOOR32.SYS", "--dropfile=%E"},
+    {Wwiv::SocketOnStdio, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
+    {Wwiv::Door32Socket, "DOOR32.SYS", "--dropfile=%E"},
+    {Wwiv::SockPort, "DOOR32.SYS", "--dropfile=%E --port=%Z"},
+    {Wwiv::SockUnix, "CHAIN.TXT", "--dropfile=%C --port=%Z --node=%N"},
+};
+
+// The game directory configured for the entry, with the drop files WWIV
+// writes (LF line ends; DOOR32.SYS's line 1 always 0 and line 9 in seconds,
+// its line 2, the caller's socket, filled in when the board knows it).
+// Returns the entry's command line with WWIV's codes filled in.
+std::string PrepareWwiv(const GameDirectory& dir, const WwivEntry& entry) {
+    dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, entry.dropName},
+                     {6, dir.Path() + "/"}, {7, "LOG"}, {10, "WWIV"}});
+    std::string lf;
+    for (char ch : DoorSys({{1, "COM1:"}, {2, "38400"}, {4, "2"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}}))
+        if (ch != '\r') lf += ch;
+    std::string chain;
+    for (int n = 1; n <= 32; ++n)
+        chain += std::string(n == 2 ? "Eric" : n == 3 ? "Eric Bloodaxe" : n == 14 ? "1" : n == 16 ? "2700.00"
+                             : n == 20 ? "38400" : "") + "\n";
+    dir.WriteFile("door.sys", lf);
+    dir.WriteFile("chain.txt", chain);
+    std::string words = std::string(SKARNVLD_BINARY) + " " + entry.words;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
+                            {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"}})
+        for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, 2, to);
+    return words;
+}
+
+const char* const wwivDoor32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
+
 // WWIV's seven kinds of door entry, started as WWIV starts them, with the
 // entry's command line as docs/wwiv.md gives it.  The caller plays, hangs up,
 // and WWIV kills the door a moment later: the caller's bytes are clean and
 // the record is saved.
 TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
-    struct Case {
-        Wwiv kind;
-        const char* dropName;  // configuration line 5
-        const char* words;     // after the program's path; %R %C %E %N as WWIV fills them in, %Z by the board
-    } cases[] = {
-        {Wwiv::StdioDoorSys, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
-        {Wwiv::StdioChainTxt, "CHAIN.TXT", "FOSSIL --dropfile=%C --node=%N"},
-        {Wwiv::StdioDoor32, "DOOR32.SYS", "--dropfile=%E"},
-        {Wwiv::SocketOnStdio, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
-        {Wwiv::Door32Socket, "DOOR32.SYS", "--dropfile=%E"},
-        {Wwiv::SockPort, "DOOR32.SYS", "--dropfile=%E --port=%Z"},
-        {Wwiv::SockUnix, "CHAIN.TXT", "--dropfile=%C --port=%Z --node=%N"},
-    };
     int index = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : wwivEntries) {
         SCOPED_TRACE(std::string("kind ") + std::to_string(index++) + ": " + c.words);
         GameDirectory dir;
-        dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, c.dropName},
-                         {6, dir.Path() + "/"}, {7, "LOG"}, {10, "WWIV"}});
-        // LF line ends; DOOR32.SYS's line 1 always 0 and line 9 in seconds.
-        // Line 2, the caller's socket, is filled in when the board knows it.
-        std::string door32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
-        std::string lf;
-        for (char ch : DoorSys({{1, "COM1:"}, {2, "38400"}, {4, "2"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}}))
-            if (ch != '\r') lf += ch;
-        std::string chain;
-        for (int n = 1; n <= 32; ++n)
-            chain += std::string(n == 2 ? "Eric" : n == 3 ? "Eric Bloodaxe" : n == 14 ? "1" : n == 16 ? "2700.00"
-                                 : n == 20 ? "38400" : "") + "\n";
-        dir.WriteFile("door.sys", lf);
-        dir.WriteFile("chain.txt", chain);
-        std::string words = std::string(SKARNVLD_BINARY) + " " + c.words;
-        for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
-                                {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"}})
-            for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, 2, to);
+        const std::string words = PrepareWwiv(dir, c);
         Board board(Way::Pipes, false);
         // The board writes DOOR32.SYS with the caller's socket once it has one.
-        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, door32, dir.Path() + "/door32.sys")) << board.Failure();
+        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
+            << board.Failure();
         ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
         ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
         for (const char* bytes : LibraryBytes)
@@ -313,6 +327,45 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
         if (endedByItself) {
             EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
         }
+    }
+}
+
+// WWIV's Listen kinds SIGKILL the door 0.04-0.18 s after the caller hangs
+// up.  Killed 20 ms after the hang-up, on a disk whose every flush takes
+// longer than that, the session's log lines and the caller's record are
+// kept all the same, and the next caller's node clears what the killed one
+// left in the game directory.
+TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
+    for (const auto& c : wwivEntries) {
+        SCOPED_TRACE(c.words);
+        GameDirectory dir;
+        const std::string words = PrepareWwiv(dir, c);
+        {
+            Board board(Way::Pipes, false);
+#ifdef SLOW_DISK_PRELOAD
+            const std::string slowDisk = "LD_PRELOAD=\"${LD_PRELOAD:+$LD_PRELOAD:}" SLOW_DISK_PRELOAD "\" " + words;
+#else
+            const std::string& slowDisk = words;  // a sanitized door takes no preload
+#endif
+            ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, slowDisk, wwivDoor32, dir.Path() + "/door32.sys"))
+                << board.Failure();
+            ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
+            ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
+            board.HangUpAndKill(0.02);
+        }
+        const std::string log = dir.ReadFile("SKARNVLD.LOG");
+        EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
+        EXPECT_NE(log.find(" Carrier Dropped\r\n"), std::string::npos) << log;
+        EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+
+        Board next(Way::Pipes, false);
+        ASSERT_TRUE(next.LaunchWwiv(dir.Path(), c.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
+            << next.Failure();
+        ASSERT_TRUE(next.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << next.Bytes();
+        const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir.Path()));
+        EXPECT_NE(list.find("ERIC BLOODAXE"), std::string::npos) << list;
+        EXPECT_EQ(list.find("left by nodes that ended"), std::string::npos) << list;
+        for (const auto& name : Entries(dir.Path())) EXPECT_NE(name.rfind(".", 0), 0u) << name;
     }
 }
 
