@@ -232,6 +232,8 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},
         // ENiGMA's socket entry without --port: its pty is no caller's line.
         {Way::PtyCooked, {}, "2\n-1\n115200\nENiGMA\n1\nA\nB\n10\n45\n1\n1\n", "needs --port=N"},
+        // The FOSSIL word with /dev/null on standard input and output.
+        {Way::Socket, {"FOSSIL"}, "DOOR.SYS", "(standard input: read-write character device /dev/null) had ended before its first byte"},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
@@ -251,6 +253,67 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         const std::string logged = dir.ReadFile("SKARNVLD.ERR");
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard input that has ended before a byte came is no caller's line,
+// whatever it is: the door says so and starts no session that would only
+// log a dropped carrier.
+TEST(LaunchFailure, AnInputAtItsEndBeforeTheFirstByteIsNoCallersLine) {
+    struct Case {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"/dev/null", "(standard input: read-only character device /dev/null) had ended before its first byte"},
+        {"an empty file", "(standard input: read-only file "},
+        {"a pipe its writer has closed", "(standard input: read-only pipe pipe:["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "5"}, {5, "DOOR.SYS"}, {6, dir.Path() + "/"}, {7, "LOG"}});
+        dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
+        dir.WriteFile("empty", "");
+        int out[2], err[2], closed[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(closed, O_CLOEXEC), 0);
+        close(closed[1]);
+        const std::string what = c.what;
+        const int in = what == "/dev/null"       ? open("/dev/null", O_RDONLY | O_CLOEXEC)
+                       : what == "an empty file" ? open((dir.Path() + "/empty").c_str(), O_RDONLY | O_CLOEXEC)
+                                                 : closed[0];
+        moment::Environment environment({"TERM=xterm"});
+        std::string program = SKARNVLD_BINARY, fossil = "FOSSIL";
+        char* argv[] = {program.data(), fossil.data(), nullptr};
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setsid();
+            dup2(in, 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            if (chdir(dir.Path().c_str()) != 0) _exit(127);
+            execve(argv[0], argv, environment.Get());
+            _exit(127);
+        }
+        for (int fd : {out[1], err[1], closed[0], in}) close(fd);
+        if (in != closed[0]) close(closed[0]);
+        std::string errors;
+        char buf[4096];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) errors.append(buf, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        for (int fd : {out[0], err[0]}) close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(errors.find(" START-UP FAILURE on "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("had ended before its first byte"), std::string::npos);
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "") << "no session was logged";
     }
 }
 
@@ -328,6 +391,26 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
             EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
         }
     }
+}
+
+// A socket entry whose command line does not put the caller's socket on
+// standard input and output: WWIV leaves /dev/null there and its log on 1
+// and 2.  The door says why in the board's log and the error log, and the
+// caller is not taken for gone at once.
+TEST(WwivLaunch, AnEntryThatLeavesDevNullForTheCallerSaysWhy) {
+    GameDirectory dir;
+    const WwivEntry entry = {Wwiv::Door32Socket, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"};
+    const std::string words = PrepareWwiv(dir, entry);
+    Board board(Way::Pipes, false);
+    ASSERT_TRUE(board.LaunchWwiv(dir.Path(), entry.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
+        << board.Failure();
+    EXPECT_TRUE(board.Ended());
+    const std::string reason = "(standard input: read-only character device /dev/null) had ended before its first byte";
+    const std::string boardLog = dir.ReadFile("wwiv.log");
+    EXPECT_NE(boardLog.find(" START-UP FAILURE on "), std::string::npos) << boardLog;
+    EXPECT_NE(boardLog.find(reason), std::string::npos) << boardLog;
+    EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(reason), std::string::npos);
+    EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "");
 }
 
 // WWIV's Listen kinds SIGKILL the door 0.04-0.18 s after the caller hangs
