@@ -17,6 +17,7 @@
 #include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/files.h"
 #include "platform/launch_facts.h"
 #include "platform/monitor_node.h"
 #include "platform/serial.h"
@@ -85,6 +86,18 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
     for (const auto& fact : facts) platform::Trace(fact);
 }
 
+// The door's own help screen ("?") is drawn from the text library with the
+// game directory's configuration.  Help is for a sysop at a shell anywhere:
+// outside a game directory it is --help's text, and nothing is written there.
+bool InGameDirectory() {
+    return platform::FileExists(Session.BaseName + ".CFG") && platform::FileExists(Session.BaseName + ".SLB");
+}
+
+std::string ProgramName(int argc, char** argv) {
+    const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
+    return invoked.substr(invoked.find_last_of('/') + 1);
+}
+
 // "?" where standard output is no terminal: the help screen as text.
 void PrintHelpAsText() {
     const std::string text = platform::PlainText(platform::Host().console);
@@ -130,10 +143,9 @@ int main(int argc, char** argv) {
     const std::string tail = TakeOptions(arguments, LaunchFailure);
     const CommandWords words = FindCommandWords(tail);
     SetGameIdentity();
-    if (Launch.help || Launch.version) {
-        const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
-        const std::string program = invoked.substr(invoked.find_last_of('/') + 1);
-        const std::string text = Launch.help
+    if (Launch.help || Launch.version || (words.question && !InGameDirectory())) {
+        const std::string program = ProgramName(argc, argv);
+        const std::string text = Launch.help || !Launch.version
                                      ? UsageText(program)
                                      : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
