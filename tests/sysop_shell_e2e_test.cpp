@@ -78,7 +78,7 @@ TEST_F(SysopShell, SeesTheHelpTheVersionAndWhyTheDoorDidNotStart) {
         {door + " '?'", Seen::ThroughAPipe, Directory::Ready, "?            This help; only when it is the whole"},
         // Outside a game directory the door's help screen cannot be drawn:
         // --help's text stands in for it.
-        {door + " '?'", Seen::OnTheTerminal, Directory::Elsewhere, "Usage: skarnvld [WORD]... [OPTION]...\n"},
+        {door + " '?'", Seen::OnTheTerminal, Directory::Elsewhere, "  --version        show the version and exit\n"},
         {door + " '?'", Seen::ThroughAPipe, Directory::Elsewhere, "Usage: skarnvld [WORD]... [OPTION]...\n"},
         {door + " '?'", Seen::ThroughAPipe, Directory::NoLibrary, "Usage: skarnvld [WORD]... [OPTION]...\n"},
         {door + " --help --version", Seen::ThroughAPipe, Directory::Elsewhere, "Usage: skarnvld [WORD]..."},
