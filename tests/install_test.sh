@@ -50,6 +50,9 @@ if "$MKGAME" -- "$odd" >"$WORK/out" 2>&1; then
     [ "$(tr -cd '\r' < "$odd/SKARNVLD.CFG" | wc -c)" -eq 13 ] || fail "the configuration's lines do not end in CR LF"
     cmp -s <(sed -n '1,4p;7,13p' "$odd/SKARNVLD.CFG") <(sed -n '1,4p;7,13p' "$DATA/SKARNVLD.CFG") \
         || fail "lines not given are not the installed defaults"
+    # No board is named unless the sysop names one: LOCAL closes with
+    # "Closing the BBS Door", whatever the board.
+    [ "$(cfg_line "$odd" 10)" = BBS ] || fail "line 10 names a board: $(cfg_line "$odd" 10)"
     # Run from inside, with a relative name, the same directory again.
     (cd "$odd/.." && "$MKGAME" "spæl" >/dev/null) || fail "relative name"
 else

@@ -162,7 +162,7 @@ TEST_F(SetupTest, LoadedFileFillsTheForm) {
     EXPECT_EQ(Cell(2, 60).attr, 112);
     EXPECT_EQ(Cell(3, 21).attr, 0x50);
     EXPECT_EQ(RowFrom(4, 38, 1), "1");
-    EXPECT_EQ(RowFrom(5, 30, 10), "Synchronet");
+    EXPECT_EQ(RowFrom(5, 30, 10), "BBS       ");  // no board named: the closing line fits any
     EXPECT_EQ(RowFrom(5, 62, 8), "DOOR.SYS");
     EXPECT_EQ(RowFrom(9, 36, 2), "2 ");
     EXPECT_EQ(RowFrom(10, 36, 2), "20");
