@@ -213,6 +213,9 @@ void ForceBack() {
     Session.OutputText = " *";
     DoorPrintHere(14, -1);
     platform::Host().console.SetAttr(7);
+    // The caller's terminal goes back to the board in its own colours, not
+    // in the bright yellow of the last words.
+    SendToCaller(AnsiReset);
     WriteLog(Exit::ForcedOff);
     DoorShutdown();
 }
