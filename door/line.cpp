@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/config.h"
 #include "door/dropfile.h"
@@ -11,6 +12,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
+#include "platform/caller_watch.h"
 #include "platform/connect.h"
 #include "platform/host.h"
 #include "platform/launch_facts.h"
@@ -110,21 +112,31 @@ void OpenSerialPort() {
     Opened(std::move(line), platform::SerialDevicePath(device));
 }
 
+// The caller's own connection, where a bridging board left it open to the
+// door: the one DOOR32.SYS names, or else every connection inherited (WWIV
+// leaves the caller's whatever drop file it writes; a board leaves no
+// other connection to a door it bridges).
+std::vector<int> CallersOwnConnections() {
+    if (DropLine.door32 && DropLine.handle >= 0 && platform::IsInheritedConnection(DropLine.handle))
+        return {DropLine.handle};
+    return platform::InheritedConnections();
+}
+
 // The board's bridge listens on a loopback port or a Unix socket for the
 // door to connect to.
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
+    const std::string bridge = Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
+                                                       : Launch.portPath;
     if (platform::Tracing())
-        platform::Trace("line: --port given: connecting to " +
-                        (Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
-                                                 : Launch.portPath) +
+        platform::Trace("line: --port given: connecting to " + bridge +
                         (Launch.telnet ? ", telnet (--telnet)" : ", raw"));
     auto line = Launch.portPath.empty() ? platform::ConnectLine(Launch.portAddress, Launch.port, Launch.telnet, failure)
                                         : platform::ConnectUnixLine(Launch.portPath, Launch.telnet, failure);
     if (!line) PortFailure(failure);
-    Opened(std::move(line), Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
-                                                    : Launch.portPath);
+    line = platform::WatchCallerConnections(std::move(line), CallersOwnConnections());
+    Opened(std::move(line), bridge);
 }
 
 // DOOR32.SYS names the line: a serial device or a telnet socket the board
@@ -138,8 +150,9 @@ void OpenDroppedLine() {
         platform::Trace("line: DOOR32.SYS names comm type " + std::to_string(DropLine.commType) + ", handle " +
                         std::to_string(fd) + (fd >= 0 ? ": " + platform::DescribeDescriptor(fd) : std::string()));
     if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
-        if (platform::Tracing()) platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
-        Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)), "the inherited socket " + std::to_string(fd));
+        const std::string what = "the inherited socket " + std::to_string(fd);
+        if (platform::Tracing()) platform::Trace("line: " + what + ": telnet");
+        Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)), what);
         return;
     }
     // A telnet line named by no open socket is a board's bridge the door was

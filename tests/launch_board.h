@@ -183,6 +183,7 @@ public:
     bool LaunchWwiv(const std::string& gameDir, Wwiv kind, std::string commandLine, std::string door32,
                     const std::string& door32Path) {
         telnet_ = kind == Wwiv::SocketOnStdio || kind == Wwiv::Door32Socket;
+        bridged_ = kind == Wwiv::SockPort || kind == Wwiv::SockUnix;
         int caller[2] = {-1, -1};  // [0] the caller's end, [1] WWIV's, leaked to the door
         if (!TcpPair(caller[0], caller[1])) return Fail("no loopback socket pair");
         int board = LoopbackListener(port_);  // WWIV's own listener, leaked as well
@@ -263,12 +264,16 @@ public:
         return true;
     }
 
-    // WWIV's hang-up: the caller's side goes, and SIGKILL follows after the
-    // given seconds (0.02-0.2 s measured).  True when the door had ended by
-    // itself before the kill.
+    // WWIV's hang-up: the caller's connection goes, and SIGKILL follows
+    // after the given seconds (0.04-0.18 s measured).  On a pty WWIV closes
+    // the pty as it sees the caller go; a bridge (the Listen kinds) it
+    // leaves open until the door is dead, so the door can learn of the
+    // hang-up only from the caller's own connection, which WWIV leaks to it.
+    // True when the door had ended by itself before the kill.
     bool HangUpAndKill(double afterSeconds) {
-        for (int* fd : {&caller_, &callerOut_, &callerEnd_})
+        for (int* fd : {&callerOut_, &callerEnd_})
             if (*fd >= 0) close(*fd), *fd = -1;
+        if (!bridged_ && caller_ >= 0) close(caller_), caller_ = -1;
         const auto start = Clock::now();
         for (;;) {
             int status = 0;
@@ -467,6 +472,7 @@ private:
     std::string bytes_, ptyBytes_, telnetCommands_, failure_;
     std::vector<std::string> environment_;
     bool errorsOnLine_ = false;
+    bool bridged_ = false;  // WWIV pumps the caller to the door over a bridge
     bool iac_ = false;
     platform::Console screen_;
     platform::AnsiInterpreter interpreter_{screen_};
