@@ -14,6 +14,7 @@
 #include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
+#include "door/startfailure.h"
 #include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
@@ -81,6 +82,7 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
                     ", node " + (Launch.node ? std::to_string(Launch.node) : std::string("not given")) +
                     ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
                     ", utf8 " + (Launch.utf8 ? "on" : "off") +
+                    (Launch.gameFolder.empty() ? std::string() : ", game directory " + Launch.gameFolder) +
                     (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
     for (const auto& fact : facts) platform::Trace(fact);
 }
@@ -119,6 +121,16 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     return info;
 }
 
+// The arguments the local screen's program is started again with: --dir
+// names the folder the door is in by now, so that a relative PATH is not
+// followed twice.
+std::vector<std::string> CompanionArguments(int argc, char** argv) {
+    std::vector<std::string> words(argv, argv + argc);
+    for (auto& word : words)
+        if (word.rfind("--dir=", 0) == 0 && !Launch.gameFolder.empty()) word = "--dir=" + Launch.gameFolder;
+    return words;
+}
+
 // A monitor's ordinary keys count while the keyboard marker is on, or in a
 // chat (where the sysop types to the caller); the function keys always do.
 bool SysopTyping() { return Session.KeyboardMarker || Session.InChat; }
@@ -139,13 +151,24 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    auto& host = platform::Host();
+    host.clock = &platform::SystemClock();
+    // A board with no folder of the door's own to start it in names the game
+    // directory: entered before anything is opened, the trace included.
+    std::string folderFailure;
+    if (!EnterGameFolder(folderFailure) && !folderFailure.empty()) {
+        SayStartFailure(folderFailure);
+        return 1;
+    }
+    std::vector<std::string> companionWords = CompanionArguments(argc, argv);
+    std::vector<char*> companionArgv;
+    for (auto& word : companionWords) companionArgv.push_back(word.data());
+    companionArgv.push_back(nullptr);
     std::string traceFailure;
     StartTracing(arguments, tail, traceFailure);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
-    auto& host = platform::Host();
-    host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, argv);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, companionArgv.data());
     // Said where the sysop looks: the terminal of a sysop's word (below its
     // picture), a board's log; never on a caller's line, which a trace
     // must not change.
