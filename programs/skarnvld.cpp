@@ -121,13 +121,16 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     return info;
 }
 
-// The arguments the local screen's program is started again with: --dir
-// names the folder the door is in by now, so that a relative PATH is not
-// followed twice.
+// The arguments the local screen's program is started again with, from
+// the game directory: --dir and --dropfile name what they named at the
+// start, whatever folder a relative path counted from.
 std::vector<std::string> CompanionArguments(int argc, char** argv) {
     std::vector<std::string> words(argv, argv + argc);
-    for (auto& word : words)
-        if (word.rfind("--dir=", 0) == 0 && !Launch.gameFolder.empty()) word = "--dir=" + Launch.gameFolder;
+    if (Launch.gameFolder.empty()) return words;
+    for (auto& word : words) {
+        if (word.rfind("--dir=", 0) == 0) word = "--dir=" + Launch.gameFolder;
+        else if (word.rfind("--dropfile=", 0) == 0 && !Launch.dropFile.empty()) word = "--dropfile=" + Launch.dropFile;
+    }
     return words;
 }
 
