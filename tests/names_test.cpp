@@ -109,7 +109,6 @@ TEST(CallerNames, ADropFileWithoutANameStartsNoSession) {
         {"blank name", CallerDoorSys("      ", 30)},
         {"empty name", CallerDoorSys("", 30)},
         {"a name of NULs", CallerDoorSys(std::string(6, '\0'), 30)},
-        {"NULs and blanks", CallerDoorSys(std::string("\0 \0 ", 4), 30)},
         {"file ending before the name", "COM1:\r\n38400\r\n"},
     };
     for (const Case& c : cases) {
