@@ -34,6 +34,8 @@ CommandWords FindCommandWords(std::string_view tail) {
     found.fossil = has("FOSSIL");
     found.split = has("SPLIT");
     found.alias = has("ALIAS");
-    found.question = words.size() == 1 && words[0] == "?";
+    // Blanks before it aside: "? " is no call for help.
+    const size_t first = tail.find_first_not_of(' ');
+    found.question = first != std::string_view::npos && tail.substr(first) == "?";
     return found;
 }
