@@ -194,7 +194,7 @@ void FatalReport(int number) {
     if (Session.SessionPhase != Phase::StartUp)
         for (const std::string& text : lines) platform::TellBoard(text);
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    Trapped([&] {
+    if (!Session.GameDirectoryRefused) Trapped([&] {
         try {
             platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
         } catch (const platform::DosError& error) {
