@@ -236,7 +236,10 @@ TEST_F(PlantedLinkTest, NoFileButTheGamesOwnIsWritten) {
         EXPECT_EQ(Victims(), before) << "a file outside the game's own was changed";
         for (const Planted& p : c.planted) {
             struct stat st {};
-            ASSERT_EQ(lstat(p.at.c_str(), &st), 0) << p.at << " was taken away";
+            if (lstat(p.at.c_str(), &st) != 0) {
+                ADD_FAILURE() << p.at << " was taken away";
+                continue;
+            }
             const bool asPlanted = p.kind == Kind::Link       ? S_ISLNK(st.st_mode)
                                    : p.kind == Kind::HardLink ? st.st_nlink == 2
                                                               : S_ISFIFO(st.st_mode);
