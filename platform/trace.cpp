@@ -84,12 +84,13 @@ bool StartTrace(const std::string& path, std::string& failure) {
     // O_NONBLOCK: a FIFO planted under the name must not hang the open.
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        failure = refused + (errno == ELOOP   ? std::string("it is a symbolic link")
-                             : errno == ENXIO ? std::string("not a regular file")  // a FIFO nobody reads
-                             : errno == EACCES || errno == EPERM
-                                 ? std::string(std::strerror(errno)) + " (the trace must be a file the door's user, " +
+        const int err = errno;
+        failure = refused + (err == ELOOP   ? std::string("it is a symbolic link")
+                             : err == ENXIO ? std::string("not a regular file")  // a FIFO nobody reads
+                             : err == EACCES || err == EPERM
+                                 ? std::string(std::strerror(err)) + " (the trace must be a file the door's user, " +
                                        UserOf(::geteuid()) + ", may write)"
-                                 : std::string(std::strerror(errno)));
+                                 : std::string(std::strerror(err)));
         return false;
     }
     // Only the door's user's own file of one name: another user's file, or a
