@@ -93,6 +93,13 @@ std::string AbsoluteName(std::string_view name) {
     return folder == "/" ? "/" + rest : folder + "/" + rest;
 }
 
+std::string OwnerName(std::string_view name) {
+    struct stat st;
+    if (::stat((name.empty() ? std::string(".") : HostPath(name)).c_str(), &st) != 0) return "";
+    const std::string user = UserName(st.st_uid);
+    return user.empty() ? std::to_string(st.st_uid) : user;
+}
+
 std::string OpenToOthers(std::string_view name) {
     struct stat st;
     if (::stat((name.empty() ? std::string(".") : HostPath(name)).c_str(), &st) != 0) return "";

@@ -22,6 +22,10 @@ bool OthersMayChange(const struct stat& st);
 // mend it.
 std::string OwnerAndMode(const std::string& path, const struct stat& st);
 
+// The name of the user who owns the file or folder at name (its number
+// when nobody named it); "" when nothing is there.
+std::string OwnerName(std::string_view name);
+
 // Why another user may change the file or folder at name (a DOS name; a link
 // there is followed): empty when nobody else may, or when nothing is there.
 std::string OpenToOthers(std::string_view name);
