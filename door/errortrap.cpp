@@ -193,8 +193,11 @@ void FatalReport(int number) {
     // is refused, it is the only one that can.
     if (Session.SessionPhase != Phase::StartUp)
         for (const std::string& text : lines) platform::TellBoard(text);
+    // A game directory refused as another user's takes no file, this neither
+    // (start-up has said it on standard error).
+    if (Session.GameDirectoryRefused) DoorShutdown();
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
-    if (!Session.GameDirectoryRefused) Trapped([&] {
+    Trapped([&] {
         try {
             platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
         } catch (const platform::DosError& error) {

@@ -46,6 +46,8 @@ void LookAtFolders(bool withDropFile) {
     }
     open.back() = '.';
     // The same every session until it is mended: the error log takes it once a day.
-    NoteForSysopDaily("NOTE", note + " Other users can write these folders, where a link they plant could turn "
-                                     "what root reads or writes:" + open);
+    NoteForSysopDaily("NOTE", note +
+                                  " Other users can write these folders, where a link they plant could turn "
+                                  "what root reads or writes:" +
+                                  open);
 }

@@ -99,9 +99,9 @@ bool StartTrace(const std::string& path, std::string& failure) {
     // chose.
     struct stat st {};
     const char* why = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? "not a regular file"
-                      : st.st_uid != ::geteuid()                   ? "it belongs to another user"
-                      : st.st_nlink > 1                            ? "it has more than one name (hard links)"
-                                                                   : nullptr;
+                      : st.st_uid != ::geteuid()                    ? "it belongs to another user"
+                      : st.st_nlink > 1                             ? "it has more than one name (hard links)"
+                                                                    : nullptr;
     if (why) {
         failure = refused + why;
         if (st.st_uid != ::geteuid() && S_ISREG(st.st_mode))

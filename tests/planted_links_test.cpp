@@ -15,13 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <map>
-#include <pwd.h>
+#include <sstream>
 
+#include "door/config.h"
 #include "door/errortrap.h"
 #include "door/folders.h"
 #include "door/session.h"
@@ -31,7 +32,6 @@
 #include "game/player_record.h"
 #include "game/records.h"
 #include "platform/files.h"
-#include "door/config.h"
 #include "tests/harness.h"
 
 namespace {
@@ -167,8 +167,12 @@ TEST_F(PlantedLinkTest, NoFileButTheGamesOwnIsWritten) {
     const Case cases[] = {
         // Run as root, the bulletins' folder is refused before any link in it
         // is looked at: another user can write it.
-        {"bulletins", {{"open/BULL.ANS", "rootonly"}, {"open/BULL.ASC", "theirs"}}, [] { WriteBulletins(); }, true,
-         false, AsRoot ? "open/BULL.ANS: another user can write where it goes, " + open + " (owner root (0)" : ""},
+        {"bulletins",
+         {{"open/BULL.ANS", "rootonly"}, {"open/BULL.ASC", "theirs"}},
+         [] { WriteBulletins(); },
+         true,
+         false,
+         AsRoot ? "open/BULL.ANS: another user can write where it goes, " + open + " (owner root (0)" : ""},
         {"activity log", {{"SKARNVLD.LOG", "rootonly"}}, log, true},
         {"error log", {{"SKARNVLD.ERR", "theirs"}}, [] { FatalReport(61); }, false},
         {"champion file", {{"SKARNVLD.CHP", "rootonly"}}, [] { DailyCheck(); }, false},
@@ -176,25 +180,50 @@ TEST_F(PlantedLinkTest, NoFileButTheGamesOwnIsWritten) {
         {"change of month's temporaries", temporaries, [] { DailyCheck(); }, true, true},
         // A new game directory's first check makes the files: a link at the
         // player file is left for the sysop, not taken away unseen.
-        {"player file of a new game directory", {{"SKARNVLD.DAT", "theirs"}},
+        {"player file of a new game directory",
+         {{"SKARNVLD.DAT", "theirs"}},
          [] {
              fs::remove("SKARNVLD.CHP");
              DailyCheck();
          },
          true},
-        {"activity log, a second name", {{"SKARNVLD.LOG", "rootonly", Kind::HardLink}}, log, true, false,
+        {"activity log, a second name",
+         {{"SKARNVLD.LOG", "rootonly", Kind::HardLink}},
+         log,
+         true,
+         false,
          "SKARNVLD.LOG: has 2 names (hard links)"},
-        {"error log, a second name", {{"SKARNVLD.ERR", "theirs", Kind::HardLink}}, [] { FatalReport(61); }, false,
-         false, "SKARNVLD.ERR: has 2 names (hard links)"},
-        {"champion file, a second name", {{"SKARNVLD.CHP", "rootonly", Kind::HardLink}}, [] { DailyCheck(); }, false,
-         false, "SKARNVLD.CHP: has 2 names (hard links)"},
-        {"player file, a second name", {{"SKARNVLD.DAT", "theirs", Kind::HardLink}}, [] { LoadPlayer(); }, false,
-         false, "SKARNVLD.DAT: has 2 names (hard links)"},
+        {"error log, a second name",
+         {{"SKARNVLD.ERR", "theirs", Kind::HardLink}},
+         [] { FatalReport(61); },
+         false,
+         false,
+         "SKARNVLD.ERR: has 2 names (hard links)"},
+        {"champion file, a second name",
+         {{"SKARNVLD.CHP", "rootonly", Kind::HardLink}},
+         [] { DailyCheck(); },
+         false,
+         false,
+         "SKARNVLD.CHP: has 2 names (hard links)"},
+        {"player file, a second name",
+         {{"SKARNVLD.DAT", "theirs", Kind::HardLink}},
+         [] { LoadPlayer(); },
+         false,
+         false,
+         "SKARNVLD.DAT: has 2 names (hard links)"},
         // Someone reads these FIFOs, so even an open that would wait for a
         // reader goes on: what must not happen is the lines going into them.
-        {"activity log as a FIFO", {{"SKARNVLD.LOG", "", Kind::Fifo}}, log, true, false,
+        {"activity log as a FIFO",
+         {{"SKARNVLD.LOG", "", Kind::Fifo}},
+         log,
+         true,
+         false,
          "SKARNVLD.LOG: is a FIFO, not a regular file"},
-        {"error log as a FIFO", {{"SKARNVLD.ERR", "", Kind::Fifo}}, [] { FatalReport(61); }, false, false,
+        {"error log as a FIFO",
+         {{"SKARNVLD.ERR", "", Kind::Fifo}},
+         [] { FatalReport(61); },
+         false,
+         false,
          "SKARNVLD.ERR: is a FIFO, not a regular file"},
     };
     for (const Case& c : cases) {
@@ -295,7 +324,8 @@ TEST_F(PlantedLinkTest, NothingIsReadThroughAnotherUsersLink) {
             EXPECT_NE(Everything().find("the drop file could not be read"), std::string::npos) << Everything();
             const std::string why = c.kind == Kind::Link ? "/DOOR.SYS: is a symbolic link made by user 65534"
                                                          : "/DOOR.SYS: has 2 names (hard links) in " + open;
-            EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(open + why), std::string::npos) << dir.ReadFile("SKARNVLD.ERR") << said;
+            EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(open + why), std::string::npos)
+                << dir.ReadFile("SKARNVLD.ERR") << said;
             EXPECT_EQ((Everything() + said).find(c.secret), std::string::npos);
         }
         if (AsRoot) {
@@ -378,11 +408,13 @@ TEST_F(PlantedLinkTest, RootTakesNoGameDirectoryOrConfigurationAnotherUserCanWri
         bool refusedAsRoot;
         const char* told;  // the owner and mode as the failure names them
     } cases[] = {
-        {"the game directory, another user's", ".", Attacker, 0, 0755, true, "(owner nobody (65534), group root (0), mode 0755)"},
+        {"the game directory, another user's", ".", Attacker, 0, 0755, true,
+         "(owner nobody (65534), group root (0), mode 0755)"},
         {"the game directory, everyone may write it", ".", 0, 0, 0777, true, ", mode 0777)"},
         {"the game directory, another group may write it", ".", 0, Attacker, 0775, true, "(65534), mode 0775)"},
         {"the game directory, root's alone", ".", 0, 0, 0755, false, ""},
-        {"the configuration, another user's", "SKARNVLD.CFG", Attacker, 0, 0644, true, "(owner nobody (65534), group root (0), mode 0644)"},
+        {"the configuration, another user's", "SKARNVLD.CFG", Attacker, 0, 0644, true,
+         "(owner nobody (65534), group root (0), mode 0644)"},
         {"the configuration, everyone may write it", "SKARNVLD.CFG", 0, 0, 0666, true, ", mode 0666)"},
         {"the configuration, root's group may write it", "SKARNVLD.CFG", 0, 0, 0664, false, ""},
     };
@@ -501,9 +533,9 @@ TEST_F(PlantedLinkTest, RootWritesBulletinsOnlyWhereNobodyElseCanWrite) {
         if (!written) {
             const std::string log = dir.ReadFile("SKARNVLD.ERR");
             EXPECT_NE(log.find("FILE LEFT ALONE"), std::string::npos) << log;
-            EXPECT_NE(log.find(Session.AnsiBulletinPath + ": another user can write where it goes, " + dir.Path() +
-                               c.told),
-                      std::string::npos)
+            EXPECT_NE(
+                log.find(Session.AnsiBulletinPath + ": another user can write where it goes, " + dir.Path() + c.told),
+                std::string::npos)
                 << log;
         }
         fs::remove_all(c.folders.front().path);
@@ -534,7 +566,8 @@ TEST_F(PlantedLinkTest, RootsNoteGoesToTheErrorLogOnceADay) {
     EXPECT_EQ(notes(), 1u) << log;
     EXPECT_NE(log.find("NOTE on 12-23-2026 at 16:42:00: running as root;"), std::string::npos) << log;
     EXPECT_NE(log.find("Other users can write these folders, where a link they plant could turn what root reads or "
-                       "writes: " + open + ".\r\n"),
+                       "writes: " +
+                       open + ".\r\n"),
               std::string::npos)
         << log;
     size_t told = 0;

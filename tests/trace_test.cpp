@@ -39,9 +39,9 @@ TEST(Trace, OpenedOnlyWhereItIsSafe) {
         const std::string path = dir.Path() + "/trace";
         dir.WriteFile("victim", "kept\n");
         if (c.planted == Planted::OldTrace) dir.WriteFile("trace", "an earlier session\n");
-        const int planted = c.planted == Planted::Link     ? symlink((dir.Path() + "/victim").c_str(), path.c_str())
-                            : c.planted == Planted::Fifo   ? mkfifo(path.c_str(), 0600)
-                            : c.planted == Planted::Folder ? mkdir(path.c_str(), 0700)
+        const int planted = c.planted == Planted::Link         ? symlink((dir.Path() + "/victim").c_str(), path.c_str())
+                            : c.planted == Planted::Fifo       ? mkfifo(path.c_str(), 0600)
+                            : c.planted == Planted::Folder     ? mkdir(path.c_str(), 0700)
                             : c.planted == Planted::SecondName ? link((dir.Path() + "/victim").c_str(), path.c_str())
                                                                : 0;
         if (c.planted == Planted::OthersFile) {
