@@ -159,8 +159,14 @@ int main(int argc, char** argv) {
     host.clock = &platform::SystemClock();
     // A board with no folder of the door's own to start it in names the game
     // directory: entered before anything is opened, the trace included.
+    // A board may stop relaying the door's output the moment it ends (WWIV's
+    // STDIO chains do): a trace the sysop asked for keeps the reason too.
     std::string folderFailure;
     if (!EnterGameFolder(folderFailure) && !folderFailure.empty()) {
+        std::string traceFailure;
+        StartTracing(arguments, tail, traceFailure);
+        if (platform::Tracing()) platform::Trace("start-up failure: " + folderFailure);
+        platform::StopTrace();
         SayStartFailure(folderFailure);
         return 1;
     }

@@ -344,14 +344,15 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
 }
 
 // A --dir that cannot be entered: the reason on the door's standard error
-// (a STDIO chain's pty, the caller's screen), and no file written in WWIV's
-// folder, which is no game directory.
+// (a STDIO chain's pty) and in the trace asked for, and no other file
+// written in WWIV's folder, which is no game directory.
 TEST(WwivLaunch, AGameDirectoryThatCannotBeEnteredSaysSo) {
     GameDirectory dir;
     WriteWwivCall(dir, "DOOR.SYS");
     Board board(Way::Pipes, false);
     ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", Wwiv::StdioDoorSys,
-                                 WwivCommandLine(dir, "--dir=%G/missing FOSSIL --dropfile=%R"), WwivDoor32,
+                                 WwivCommandLine(dir, "--dir=%G/missing FOSSIL --dropfile=%R --trace=%G/t.txt"),
+                                 WwivDoor32,
                                  dir.Path() + "/door32.sys"))
         << board.Failure();
     EXPECT_TRUE(board.WaitFor("the game directory cannot be entered")) << board.Bytes();
@@ -362,6 +363,10 @@ TEST(WwivLaunch, AGameDirectoryThatCannotBeEnteredSaysSo) {
     board.HangUpWwiv();
     EXPECT_TRUE(Entries(dir.Path() + "/bbs").empty()) << "the door wrote in WWIV's own folder";
     EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
+    EXPECT_NE(dir.ReadFile("t.txt").find("start-up failure: --dir=" + dir.Path() +
+                                         "/missing: the game directory cannot be entered"),
+              std::string::npos)
+        << dir.ReadFile("t.txt");
 }
 
 // The line a DOOR32 (Socket) chain gets without "0<&%H 1>&%H": standard
