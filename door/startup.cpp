@@ -14,6 +14,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
+#include "door/web_path.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -61,6 +62,7 @@ void ReadSetup() {
     }
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
+    ReadWebPagePath();
 
     if (words.setup) {
         Session.ErrorStage = 1;
