@@ -12,6 +12,7 @@
 #include "league/keys.h"
 #include "league/league_bulletins.h"
 #include "league/league_state.h"
+#include "league/league_web.h"
 #include "league/merge.h"
 #include "league/outbound.h"
 #include "platform/plain_files.h"
@@ -196,6 +197,7 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     if (kept && SameStandings(kept->packet, table)) {
         out << "The table of " << MonthText(current) << " is unchanged.\n";
         WriteLeagueBulletins(league, kept->packet);
+        WriteLeagueWebPage(league, state, kept->packet, now);
         return 0;
     }
     table.serial = NextSerial(state, now);
@@ -210,6 +212,7 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     }
     if (!league.members.empty()) platform::SyncFiles(league.outbound);
     WriteLeagueBulletins(league, table);
+    WriteLeagueWebPage(league, state, table, now);
     out << "Sent the table of " << MonthText(current) << " (" << table.entries.size() << " callers of "
         << table.boards.size() << " boards, serial " << table.serial << ") to " << league.members.size()
         << " members.\n";
@@ -236,8 +239,12 @@ int ImportAtMember(const LeagueFile& league, const LeagueState& state, int64_t n
     auto take = [&](ReadPacket&, const std::string& inbound) { platform::MovePath(inbound, state.TablePath()); };
     SortInbound(league, state, now, out, PacketKind::Table, keyOf, judge, take);
     std::string bytes;
-    if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) WriteLeagueBulletins(league, kept->packet);
-    else out << "No table from the hub yet.\n";
+    if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) {
+        WriteLeagueBulletins(league, kept->packet);
+        WriteLeagueWebPage(league, state, kept->packet, now);
+    } else {
+        out << "No table from the hub yet.\n";
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "door/web_path.h"
 #include "platform/plain_files.h"
 
 namespace {
@@ -137,6 +138,11 @@ LeagueFile ReadLeagueFile(const std::string& gameDir) {
             league.ansiBulletin = Absolute(gameDir, value);
         } else if (key == "ascii bulletin") {
             league.asciiBulletin = Absolute(gameDir, value);
+        } else if (key == "web page") {
+            league.webPage = Absolute(gameDir, value);
+            if (value.back() == '/') at.Fail("\"web page\" names the page's file, not a folder");
+            if (WebDataPath(league.webPage) == league.webPage)
+                at.Fail("\"web page\" names a .json file; that name is the page's JSON twin");
         } else if (key == "refused") {
             league.refused = Absolute(gameDir, value);
         } else if (key == "member") {

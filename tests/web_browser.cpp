@@ -44,7 +44,11 @@ WebBrowser FindWebBrowser() {
 
 std::string CheckPage(const WebBrowser& browser, const std::string& file, const ExpectedPage& expected, bool valid) {
     const std::string wanted = file + ".expected.json";
-    std::ofstream(wanted) << nlohmann::json{{"title", expected.title}, {"names", expected.names}, {"columns", expected.columns}}.dump();
+    std::ofstream(wanted) << nlohmann::json{{"title", expected.title},
+                                            {"names", expected.names},
+                                            {"columns", expected.columns},
+                                            {"labels", expected.labels}}
+                                 .dump();
     const std::string command = browser.python + " " + Quote(std::string(SOURCE_DIR) + "/tests/web_page_check.py") + " " +
                                 Quote(file) + " " + Quote(wanted) + (valid ? " --valid" : "") + " 2>&1; echo \"exit $?\"";
     const std::string out = Output(command);

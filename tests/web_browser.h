@@ -18,6 +18,7 @@ struct ExpectedPage {
     std::string title;
     std::vector<std::string> names;  // the table's, in order
     int columns;
+    std::vector<std::string> labels = {};  // the chart's, when more than "rank. name"
 };
 
 // Runs the check on a file (with `valid`, the parser must report no error);

@@ -1,7 +1,7 @@
-// The standings' page in a real browser: a game directory of ten players,
+// The standings' pages in a real browser: a game directory of ten players,
 // one of them named to run a script, rendered by headless Chromium; no
 // script runs, the name is text, and the table holds every player in order
-// as an HTML5 parser reads it.
+// as an HTML5 parser reads it.  The league's page of such a table likewise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "game/bulletins.h"
+#include "league/league_web.h"
+#include "tests/league_web_fixture.h"
 #include "tests/standings_fixture.h"
 #include "tests/web_browser.h"
 
@@ -78,6 +80,34 @@ TEST_F(WebBrowserTest, TenPlayersAndAHostileNameInChromium) {
         const std::string png = Here("www/index-" + std::to_string(width) + ".png");
         EXPECT_TRUE(Screenshot(page, png, width, width == 360 ? 2000 : 1400, Scratch())) << width;
         KeepScreenshot(png, "door-" + std::to_string(width) + ".png");
+    }
+}
+
+TEST_F(WebBrowserTest, TheLeaguesTableInChromium) {
+    const WebBrowser browser = FindWebBrowser();
+    if (!browser.skip.empty()) GTEST_SKIP() << browser.skip;
+    ::mkdir(Scratch().c_str(), 0700);
+    dir.WriteFile(LeagueFileName, LeagueFileText() + "web page = www/league.html\n");
+    const Packet table = HostileTable();
+    WriteLeagueWebPage(ReadLeagueFile(dir.Path()), OpenState(dir.Path()), table, table.made + 60);
+
+    ExpectedPage expected{"Score Card of The <Northern> League, June 2026", {}, 4};
+    const std::string boards[] = {"North Point", "\"><b>Bad Board"};
+    for (const LeagueEntry& e : table.entries) {
+        expected.names.push_back(e.name == "Bj\x94rn & Sons" ? "Bj\xc3\xb6rn & Sons" : e.name);
+        expected.labels.push_back(std::to_string(expected.names.size()) + ". " + expected.names.back() + ", " +
+                                  boards[e.board]);
+    }
+    const std::string page = Here("www/league.html");
+    EXPECT_EQ(CheckPage(browser, page, expected, true), "") << "the page as written";
+    const std::string dom = DumpDom(page, Scratch());
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << "Chromium gave no DOM";
+    std::ofstream(page + ".dom.html") << dom;
+    EXPECT_EQ(CheckPage(browser, page + ".dom.html", expected, false), "") << "in Chromium";
+    for (int width : {1280, 360}) {
+        const std::string png = Here("www/league-" + std::to_string(width) + ".png");
+        EXPECT_TRUE(Screenshot(page, png, width, width == 360 ? 1800 : 1200, Scratch())) << width;
+        KeepScreenshot(png, "league-" + std::to_string(width) + ".png");
     }
 }
 

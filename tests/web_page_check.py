@@ -5,7 +5,8 @@ order, the chart's labels, and nothing in the document that could run.
 
 usage: web_page_check.py PAGE EXPECTED.json [--valid]
 
-EXPECTED holds {"title": ..., "names": [...], "columns": n}.  With --valid
+EXPECTED holds {"title": ..., "names": [...], "columns": n} and, when the
+chart's labels are more than "rank. name", "labels": [...].  With --valid
 the parser must also report no error: the page as the door wrote it is
 valid HTML5 (a browser's dump of its DOM need not be byte for byte).
 Prints what is wrong and exits 1; exits 0 when all is as expected."""
@@ -70,7 +71,7 @@ def main():
                 wrong.append("row %d has %d cells, not %d" % (i + 1, count, expected["columns"]))
 
     labels = [text(span) for span in document.iter() if "bar-label" in span.get("class", "").split()]
-    wanted = ["%d. %s" % (i + 1, name) for i, name in enumerate(expected["names"][:10])]
+    wanted = expected.get("labels") or ["%d. %s" % (i + 1, name) for i, name in enumerate(expected["names"][:10])]
     if labels != wanted:
         wrong.append("chart labels %r, not %r" % (labels, wanted))
     bars = [e for e in document.iter() if local(e.tag) == "svg"]
