@@ -115,7 +115,7 @@ void LeagueBoards::WriteLeagueFile(size_t i) {
     std::string text = "# The league file of " + b.name + "\nleague id = NORTH\nleague name = The Northern League\n" +
                        "board name = " + b.name + "\naddress = " + b.address + "\nhub = " + boards_[0].address + "\n" +
                        "inbound = mail/inbound\noutbound = mail/outbound\n" +
-                       "ansi bulletin = LEAGUE.ANS\nascii bulletin = LEAGUE.ASC\n";
+                       "ansi bulletin = LEAGUE.ANS\nascii bulletin = LEAGUE.ASC\nweb page = LEAGUE.HTM\n";
     if (i == 0)
         for (size_t m = 1; m < boards_.size(); ++m)
             text += "member = " + boards_[m].address + " " + boards_[m].publicKey + "\n";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/clock_step.h"
@@ -134,6 +135,16 @@ TEST_F(LeagueEndToEnd, ThreeBoardsOverBinkdShowOneTable) {
         {"?[2JEvil??\x9a", "North Point", "50"}, {"Ulf", "Fjord Gate", "0"},
     };
     EXPECT_EQ(Rows(plain), expected);
+    // Every board's web page twin holds the same table, the hostile name as
+    // text in Unicode (CP437 0x9a is U+00DC).
+    for (size_t b = 0; b < 3; ++b) {
+        const auto data = nlohmann::json::parse(boards->Read(boards->Board(b).dir + "/LEAGUE.json"));
+        ASSERT_EQ(data["callers"].size(), expected.size()) << b;
+        EXPECT_EQ(data["callers"][0]["name"], "Leif") << b;
+        EXPECT_EQ(data["callers"][6]["name"], "?[2JEvil??\xc3\x9c") << b;
+        EXPECT_EQ(data["boards"][data["callers"][6]["board"].get<size_t>()]["name"], "North Point") << b;
+        EXPECT_NE(boards->Read(boards->Board(b).dir + "/LEAGUE.HTM").find("<td class=\"name\">Leif</td>"), std::string::npos);
+    }
     EXPECT_EQ(ChampionLine(plain), "Last Months Champion is No Champ with 0");
     EXPECT_EQ(Lines(plain).at(3), std::string(23, ' ') + "The Northern League, December 2026");
     ExpectOnlyOwnControls(boards->AnsiBulletin(0), plain);
