@@ -1,7 +1,6 @@
 #include "door/web_path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "door/config.h"
