@@ -82,8 +82,10 @@ std::string WebBarChart(const std::string& caption, const std::vector<WebBar>& b
     std::string chart = "<figure>\n<figcaption>" + caption + "</figcaption>\n";
     bool first = true;
     for (const WebBar& bar : bars) {
+        // The blank between label and score is nothing in the flex row,
+        // and keeps them apart in a text browser.
         chart += "<div class=\"bar\"><div class=\"bar-text\"><span class=\"bar-label\">" + bar.label +
-                 "</span><span class=\"bar-score\">" + bar.score + "</span></div>";
+                 "</span> <span class=\"bar-score\">" + bar.score + "</span></div>";
         chart += "<svg viewBox=\"0 0 " + std::to_string(BarScale) +
                  " 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" focusable=\"false\">"
                  "<rect width=\"" + std::to_string(BarLength(bar.amount, longest)) + "\" height=\"10\" fill=\"" +

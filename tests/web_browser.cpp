@@ -69,7 +69,7 @@ bool Screenshot(const std::string& file, const std::string& png, int width, int 
     return in && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
 }
 
-void KeepScreenshot(const std::string& png, const std::string& name) {
+void KeepForEyes(const std::string& file, const std::string& name) {
     const char* shots = std::getenv("SKARNVLD_WEB_SHOTS");
-    if (shots && *shots) Output("cp " + Quote(png) + " " + Quote(std::string(shots) + "/" + name));
+    if (shots && *shots) Output("cp " + Quote(file) + " " + Quote(std::string(shots) + "/" + name));
 }

@@ -29,5 +29,6 @@ std::string CheckPage(const WebBrowser& browser, const std::string& file, const 
 std::string DumpDom(const std::string& file, const std::string& scratch);
 // A picture of the page in a window `width` pixels wide; false when none came.
 bool Screenshot(const std::string& file, const std::string& png, int width, int height, const std::string& scratch);
-// Keeps a picture where the sysop's eyes (SKARNVLD_WEB_SHOTS) asked for it.
-void KeepScreenshot(const std::string& png, const std::string& name);
+// Keeps a copy of a picture or a page where SKARNVLD_WEB_SHOTS names a
+// folder, for a person to look at.
+void KeepForEyes(const std::string& file, const std::string& name);

@@ -76,10 +76,11 @@ TEST_F(WebBrowserTest, TenPlayersAndAHostileNameInChromium) {
         EXPECT_NE(dom.find("&lt;svg onload=document.title=1&gt;"), std::string::npos) << file;
     }
 
+    KeepForEyes(page, "door.html");
     for (int width : {1280, 360}) {
         const std::string png = Here("www/index-" + std::to_string(width) + ".png");
         EXPECT_TRUE(Screenshot(page, png, width, width == 360 ? 2000 : 1400, Scratch())) << width;
-        KeepScreenshot(png, "door-" + std::to_string(width) + ".png");
+        KeepForEyes(png, "door-" + std::to_string(width) + ".png");
     }
 }
 
@@ -104,10 +105,11 @@ TEST_F(WebBrowserTest, TheLeaguesTableInChromium) {
     ASSERT_NE(dom.find("</html>"), std::string::npos) << "Chromium gave no DOM";
     std::ofstream(page + ".dom.html") << dom;
     EXPECT_EQ(CheckPage(browser, page + ".dom.html", expected, false), "") << "in Chromium";
+    KeepForEyes(page, "league.html");
     for (int width : {1280, 360}) {
         const std::string png = Here("www/league-" + std::to_string(width) + ".png");
         EXPECT_TRUE(Screenshot(page, png, width, width == 360 ? 1800 : 1200, Scratch())) << width;
-        KeepScreenshot(png, "league-" + std::to_string(width) + ".png");
+        KeepForEyes(png, "league-" + std::to_string(width) + ".png");
     }
 }
 
