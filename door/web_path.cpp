@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/config.h"
+#include "door/folders.h"
 #include "door/session.h"
 #include "door/sysopnote.h"
 #include "platform/files.h"
@@ -29,6 +30,15 @@ std::string::size_type ExtensionAt(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
         return std::string::npos;
     return dot;
+}
+
+// A page there would replace one of the game's own files: the records, the
+// configuration, a bulletin.  A slip of the sysop's must not cost the month.
+bool OneOfTheGames(const std::string& path) {
+    for (const std::string* bulletin : {&Session.AnsiBulletinPath, &Session.AsciiBulletinPath})
+        if (!bulletin->empty() && UpperCase(*bulletin) == UpperCase(path)) return true;
+    if (FolderOf(path) != ".") return false;
+    return UpperCase(path).rfind(UpperCase(Session.BaseName) + ".", 0) == 0;
 }
 
 void NoPage(const std::string& why, const std::string& cause = "") {
@@ -68,5 +78,7 @@ void ReadWebPagePath() {
     if (UpperCase(WebDataPath(path)) == UpperCase(path)) return NoPage("names a .json file; that name is the page's JSON twin");
     const char last = path.back();
     if (last == '/' || last == '\\') return NoPage("names a folder; it names the page's file");
+    for (const std::string& name : {path, WebDataPath(path)})
+        if (OneOfTheGames(name)) return NoPage("names " + name + ", a file the door keeps or writes itself");
     Session.WebPagePath = path;
 }

@@ -171,6 +171,11 @@ LeagueFile ReadLeagueFile(const std::string& gameDir) {
     if (!league.IsHub() && !league.hasHubKey) throw LeagueError(at.file + ": \"hub key\" is missing");
     if (!league.IsHub() && !league.members.empty())
         throw LeagueError(at.file + ": only the hub lists members (\"hub\" is not this board's address)");
+    if (!league.webPage.empty())
+        for (const std::string& page : {league.webPage, WebDataPath(league.webPage)})
+            if (page == league.ansiBulletin || page == league.asciiBulletin)
+                throw LeagueError(at.file + " line " + std::to_string(seen["web page"]) + ": \"web page\" and its twin " +
+                                  "must not be the league's bulletins");
     if (!league.outboundZone) league.outboundZone = league.address.zone;
     if (league.refused.empty()) league.refused = gameDir + "/" + StateFolderName + "/refused";
     return league;

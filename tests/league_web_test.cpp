@@ -19,7 +19,7 @@ TEST(LeagueWebTest, TheLeagueFileNamesThePage) {
     EXPECT_EQ(ReadLeagueFile(dir.Path()).webPage, "");
     dir.WriteFile(LeagueFileName, base + "web page = www/league.html\n");
     EXPECT_EQ(ReadLeagueFile(dir.Path()).webPage, dir.Path() + "/www/league.html");
-    for (const char* wrong : {"web page = www/league.json\n", "web page = /var/www/\n"}) {
+    for (const char* wrong : {"web page = www/league.json\n", "web page = /var/www/\n", "web page = LEAGUE.ASC\n"}) {
         dir.WriteFile(LeagueFileName, base + wrong);
         EXPECT_THROW(ReadLeagueFile(dir.Path()), LeagueError) << wrong;
     }

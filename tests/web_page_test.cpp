@@ -219,6 +219,12 @@ TEST_F(WebPathTest, TheFileBesideTheConfiguration) {
         {"scores.JSON\r\n", "", ".json"},
         {"/var/www/\r\n", "", "names a folder"},
         {"sc\x1bores.html\r\n", "", "control character"},
+        // The game's own files are never the page's nor its twin's.
+        {"skarnvld.dat\r\n", "", "names skarnvld.dat, a file the door keeps"},
+        {"SKARNVLD.HTM\r\n", "", "names SKARNVLD.HTM, a file the door keeps"},
+        {"SKARNVLD\r\n", "", "names SKARNVLD.json, a file the door keeps"},
+        {"SKSCORES.ASC\r\n", "", "names SKSCORES.ASC"},
+        {"www/SKARNVLD.HTM\r\n", "www/SKARNVLD.HTM", ""},
     };
     for (const Case& c : cases) {
         ::unlink("SKARNVLD.ERR");
