@@ -26,10 +26,17 @@ std::string FileUrl(const std::string& file) { return "file://" + file; }
 
 }  // namespace
 
-WebBrowser FindWebBrowser() {
+WebBrowser FindWebBrowser(const std::string& scratch) {
     WebBrowser browser;
     if (!Installed("chromium")) {
         browser.skip = "no chromium (Debian's chromium package) to load the page in";
+        return browser;
+    }
+    // Its sandbox needs what a container may not give an ordinary user.
+    const std::string probe = scratch + "/probe.html";
+    std::ofstream(probe) << "<!DOCTYPE html><title>probe</title><p>probe";
+    if (DumpDom(probe, scratch).find("<p>probe</p>") == std::string::npos) {
+        browser.skip = "chromium does not start here (its sandbox, or no display libraries)";
         return browser;
     }
     // Debian's html5lib is for Debian's python3, which another on PATH may hide.

@@ -10,8 +10,9 @@ struct WebBrowser {
     std::string python;  // a python3 that has html5lib
     std::string skip;    // why the pages cannot be checked here ("" when they can)
 };
-// Looks for Chromium and for a python3 with html5lib.
-WebBrowser FindWebBrowser();
+// Looks for Chromium that starts here (a page loaded in `scratch`) and for
+// a python3 with html5lib.
+WebBrowser FindWebBrowser(const std::string& scratch);
 
 // What tests/web_page_check.py is to find in a page.
 struct ExpectedPage {

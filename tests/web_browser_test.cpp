@@ -34,9 +34,9 @@ protected:
 };
 
 TEST_F(WebBrowserTest, TenPlayersAndAHostileNameInChromium) {
-    const WebBrowser browser = FindWebBrowser();
-    if (!browser.skip.empty()) GTEST_SKIP() << browser.skip;
     ::mkdir(Scratch().c_str(), 0700);
+    const WebBrowser browser = FindWebBrowser(Scratch());
+    if (!browser.skip.empty()) GTEST_SKIP() << browser.skip;
 
     ChampionRecord champion = NewChampion();
     champion.AllTimeName = layout::FieldText(AttributeName, 30);
@@ -85,9 +85,9 @@ TEST_F(WebBrowserTest, TenPlayersAndAHostileNameInChromium) {
 }
 
 TEST_F(WebBrowserTest, TheLeaguesTableInChromium) {
-    const WebBrowser browser = FindWebBrowser();
-    if (!browser.skip.empty()) GTEST_SKIP() << browser.skip;
     ::mkdir(Scratch().c_str(), 0700);
+    const WebBrowser browser = FindWebBrowser(Scratch());
+    if (!browser.skip.empty()) GTEST_SKIP() << browser.skip;
     dir.WriteFile(LeagueFileName, LeagueFileText() + "web page = www/league.html\n");
     const Packet table = HostileTable();
     WriteLeagueWebPage(ReadLeagueFile(dir.Path()), OpenState(dir.Path()), table, table.made + 60);
