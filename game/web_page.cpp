@@ -1,6 +1,8 @@
 #include "game/web_page.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "door/calendar.h"
@@ -34,14 +36,19 @@ struct MonthOnFile {
     std::string year;
 };
 
+// A stamp of digits where the month and the year stand, and a month 1 to 12.
+bool UsableStamp(const std::string& stamp) {
+    if (stamp.size() < 10) return false;
+    for (size_t at : {0, 1, 6, 7, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(stamp[at]))) return false;
+    const int month = NumericValue16(stamp.substr(0, 2));
+    return month >= 1 && month <= 12;
+}
+
 MonthOnFile StandingsMonth() {
-    std::string stamp = Game.Champion.MonthStamp;
-    int month = stamp.size() >= 10 ? NumericValue16(stamp.substr(0, 2)) : 0;
-    if (month < 1 || month > 12) {
-        stamp = DateText();  // a champion file of an older release: this month
-        month = NumericValue16(stamp.substr(0, 2));
-    }
-    return {month, stamp.substr(6, 4)};
+    // A champion file of an older release, or one edited by hand: this month.
+    const std::string stamp = UsableStamp(Game.Champion.MonthStamp) ? Game.Champion.MonthStamp : DateText();
+    return {NumericValue16(stamp.substr(0, 2)), stamp.substr(6, 4)};
 }
 
 std::string MonthWords(const MonthOnFile& on) {

@@ -196,6 +196,19 @@ TEST_F(WebPageTest, AFolderThatIsNotThereIsNotedNotFatal) {
     EXPECT_TRUE(dir.Exists("SKSCORES.ASC"));
 }
 
+TEST_F(WebPageTest, AStampThatIsNoDateShowsThisMonth) {
+    for (const char* stamp : {"13-01-2026", "12-01-2<b>", "", "\xff\xff-01-2026"}) {
+        ChampionRecord champion = NewChampion();
+        champion.MonthStamp = stamp;
+        Game.Champion = champion;
+        WritePlayers({Record("Astrid", static_cast<int64_t>(std::string(stamp).size()) + 1)});
+        WriteChampion(champion);
+        WriteBulletins();
+        EXPECT_EQ(Data()["month"], "2026-12") << stamp;
+        EXPECT_NE(Page().find("Standings of December 2026"), std::string::npos) << stamp;
+    }
+}
+
 TEST_F(WebPageTest, EmptyMonth) {
     WriteBulletins();
     EXPECT_NE(Page().find("Nobody has played this month yet."), std::string::npos);
