@@ -16,6 +16,7 @@
 #include "game/web_layout.h"
 #include "platform/files.h"
 #include "platform/html_text.h"
+#include "platform/trust.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -161,7 +162,11 @@ bool WriteOne(const std::string& path, const std::string& bytes, int64_t readAt)
     bool written = false;
     TrappedUse([&] {
         try {
-            UnlessRefused([&] { written = platform::ReplaceBytesUnlessNewer(path, bytes, readAt, share); });
+            UnlessRefused([&] {
+                // Run as root, the page goes only where the bulletins may.
+                platform::RefuseWhereOthersMayChange(path);
+                written = platform::ReplaceBytesUnlessNewer(path, bytes, readAt, share);
+            });
         } catch (const platform::DosError& error) {
             // Another node's hold is waited out as for any file; anything
             // else is the web folder's trouble, not the caller's.
