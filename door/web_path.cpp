@@ -8,6 +8,7 @@
 #include "door/session.h"
 #include "door/sysopnote.h"
 #include "platform/files.h"
+#include "platform/trust.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ void ReadWebPagePath() {
     Session.WebPagePath.clear();
     const std::string file = WebPathFileName();
     if (!platform::NameTaken(file)) return;
+    // Run as root, a path another user may write would be their choice of
+    // where root writes.
+    if (platform::RunningAsRoot()) {
+        const std::string open = platform::OpenToOthers(file);
+        if (!open.empty()) return NoPage("can be changed by another user: " + open);
+    }
     std::vector<std::string> lines;
     try {
         lines = platform::ReadTextLines(file, platform::Share::None, WebPathLines);

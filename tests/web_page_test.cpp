@@ -259,6 +259,17 @@ TEST_F(WebPathTest, AFolderUnderTheNameIsNoted) {
     EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("could not be read"), std::string::npos);
 }
 
+TEST_F(WebPathTest, RootTakesNoPathAnotherUserMayChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+    dir.WriteFile("SKARNVLD.WEB", "/var/www/html/index.html\r\n");
+    ReadWebPagePath();
+    EXPECT_EQ(Session.WebPagePath, "/var/www/html/index.html");  // root's own file
+    ASSERT_EQ(::chown("SKARNVLD.WEB", 65534, 65534), 0);
+    ReadWebPagePath();
+    EXPECT_EQ(Session.WebPagePath, "");
+    EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("SKARNVLD.WEB can be changed by another user"), std::string::npos);
+}
+
 TEST(WebDataPathTest, TheTwinBesideThePage) {
     EXPECT_EQ(WebDataPath("/var/www/scores.html"), "/var/www/scores.json");
     EXPECT_EQ(WebDataPath("C:\\WWW\\SCORES.HTM"), "C:\\WWW\\SCORES.json");
