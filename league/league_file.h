@@ -40,6 +40,7 @@ struct LeagueFile {
     int outboundZone = 0;           // the zone whose mail is in outbound itself
     std::string ansiBulletin, asciiBulletin;
     std::string refused;  // where refused packets go
+    size_t bulletinCallers = 100;  // the league's best shown (and this board's best below them); 0 for all
     std::vector<LeagueMember> members;  // the hub's
     bool IsHub() const { return address == hub; }
 };

@@ -39,6 +39,18 @@ std::optional<ReadPacket> ReadKeptPacket(const std::string& path, std::string& b
 std::map<std::string, uint64_t> ReadCounts(const LeagueState& state);
 void AddCounts(const LeagueState& state, const std::map<std::string, uint64_t>& more);
 
+// What became of each member's last signed packet at the hub, in the order
+// first noted.
+std::vector<Receipt> ReadReceipts(const LeagueState& state);
+// Keeps the receipt when it is of a newer packet than the one kept for its
+// member (a replay of an old packet says nothing of the newest).
+void NoteReceipt(const LeagueState& state, const Receipt& receipt);
+
+// The serial of the table last attached for each member, by AddressWord:
+// sending a table is done once it is attached for every member.
+std::map<std::string, uint64_t> ReadAttached(const LeagueState& state);
+void WriteAttached(const LeagueState& state, const std::map<std::string, uint64_t>& attached);
+
 // The months the hub holds packets for, oldest first.
 std::vector<Month> StoredMonths(const LeagueState& state);
 // The packets stored for a month: path of each.

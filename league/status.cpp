@@ -3,6 +3,7 @@
 #include "league/commands.h"
 #include "league/league_state.h"
 #include "league/packet.h"
+#include "league/refused.h"
 #include "platform/plain_files.h"
 
 namespace {
@@ -27,6 +28,15 @@ std::string Describe(const Packet& p, int64_t now) {
            ", " + Age(now, p.made);
 }
 
+// A member's word from the hub, as its newest table carries it.
+std::string HubSays(const Packet& table, const FtnAddress& self) {
+    for (const Receipt& r : table.receipts)
+        if (r.member == self)
+            return (r.taken ? "took this board's packet of serial " : "REFUSED this board's packet of serial ") +
+                   std::to_string(r.serial) + ": " + SysopText(r.note);
+    return table.version >= 2 ? "has no packet of this board" : "says nothing of this board's packets (a hub of an older version)";
+}
+
 }  // namespace
 
 int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
@@ -37,6 +47,7 @@ int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
     auto table = Kept(state.TablePath());
     out << "Table: " << (table ? Describe(*table, now) + ", " + std::to_string(table->boards.size()) + " boards" : "none yet")
         << "\n";
+    if (!league.IsHub() && table) out << "The hub " << HubSays(*table, league.address) << "\n";
     if (league.IsHub()) {
         std::vector<FtnAddress> boards = {league.address};
         for (const LeagueMember& m : league.members) boards.push_back(m.address);
@@ -46,7 +57,7 @@ int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
             std::optional<Packet> newest;
             for (auto m = months.rbegin(); m != months.rend() && !newest; ++m) newest = Kept(state.PacketPath(*m, a));
             out << "  " << AddressText(a) << "  "
-                << (newest ? newest->boards[0].name + ": last packet " + Describe(*newest, now) : "no packet yet") << "\n";
+                << (newest ? SysopText(newest->boards[0].name) + ": last packet " + Describe(*newest, now) : "no packet yet") << "\n";
         }
     }
     auto counts = ReadCounts(state);
