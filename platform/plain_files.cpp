@@ -259,7 +259,18 @@ bool FlagOfDeadProcess(const std::string& path) {
     std::string digits = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
     if (digits.empty() || digits.size() > 9) return false;
     const auto pid = static_cast<pid_t>(std::stol(digits));
-    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    // A zombie is gone too: it only waits for a parent (or an init that
+    // does not reap) to collect its status.
+    std::string stat;
+    try {
+        stat = ReadRegularFile("/proc/" + digits + "/stat", 4096);
+    } catch (const FileError&) {
+        return false;
+    }
+    size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && (stat[name + 2] == 'Z' || stat[name + 2] == 'X');
 }
 
 bool RemoveFlagOfDeadProcess(const std::string& path) {

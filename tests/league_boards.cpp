@@ -74,6 +74,15 @@ int Reap(pid_t pid, double seconds) {
 
 }  // namespace
 
+std::string BinkdProgram() {
+    std::string found = Output("command -v binkd 2>/dev/null");
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    if (!found.empty()) return found;
+    for (const char* path : {"/usr/sbin/binkd", "/usr/local/sbin/binkd"})
+        if (::access(path, X_OK) == 0) return path;
+    return "";
+}
+
 std::string ReplaceAll(std::string text, const std::string& word, const std::string& value) {
     for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += value.size()) text.replace(at, word.size(), value);
     return text;
@@ -189,7 +198,7 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
 void LeagueBoards::StartBinkd(size_t board) {
     LeagueBoardDir& b = boards_[board];
     if (b.binkd > 0) return;
-    b.binkd = Spawn({"binkd", "-s", b.conf}, b.mail + "/server.out");
+    b.binkd = Spawn({BinkdProgram(), "-s", b.conf}, b.mail + "/server.out");
     // Listening once it has written its pid file.
     for (int i = 0; i < 200 && !fs::exists(b.mail + "/binkd.pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -197,14 +206,14 @@ void LeagueBoards::StartBinkd(size_t board) {
 
 int LeagueBoards::Poll(size_t from, size_t to) {
     StartBinkd(to);
-    pid_t pid = Spawn({"binkd", "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
     return Reap(pid, 120);
 }
 
-bool LeagueBoards::PollKilledMidway(size_t from, size_t to) {
+bool LeagueBoards::PollKilledMidway(size_t from, size_t to, int signal) {
     StartBinkd(to);
     const std::string partial = boards_[to].mail + "/partial";
-    pid_t pid = Spawn({"binkd", "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
     bool caught = false;
     for (int i = 0; i < 2000 && !caught; ++i) {
         for (const auto& e : fs::directory_iterator(partial))
@@ -212,9 +221,13 @@ bool LeagueBoards::PollKilledMidway(size_t from, size_t to) {
         if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Stopped as a sysop stops it, the session under way included.
-    ::kill(-pid, SIGTERM);
+    ::kill(-pid, signal);
     Reap(pid, 10);
     return caught;
+}
+
+void LeagueBoards::AddToLeagueFile(size_t board, const std::string& lines) {
+    std::ofstream(boards_[board].dir + "/SKARNVLD.LGE", std::ios::app) << lines;
 }
 
 std::string LeagueBoards::Read(const std::string& path) const {

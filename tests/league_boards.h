@@ -12,6 +12,10 @@
 
 #include "tests/fakes.h"
 
+// The binkd program: on the PATH, or where Debian puts it (/usr/sbin, not
+// on an ordinary user's PATH); "" when there is none.
+std::string BinkdProgram();
+
 // Every `word` in text replaced by value.
 std::string ReplaceAll(std::string text, const std::string& word, const std::string& value);
 
@@ -50,7 +54,11 @@ public:
     int Poll(size_t from, size_t to);
     // A poll that is stopped (SIGTERM to its process group) once the receiving board's
     // partial folder holds part of a file.  True when it was caught there.
-    bool PollKilledMidway(size_t from, size_t to);
+    // With SIGKILL, as a crash or the OOM killer ends it: binkd leaves its
+    // busy flags behind.
+    bool PollKilledMidway(size_t from, size_t to, int signal = 15);
+    // Adds lines to the board's league file.
+    void AddToLeagueFile(size_t board, const std::string& lines);
     // Writes the board's binkd.conf again, with a send rate limit on its
     // link to `to` when rate is not empty ("200k").
     void WriteBinkdConf(size_t board, const std::string& rate = "", size_t to = 0);

@@ -3,6 +3,7 @@
 // the mailer, the hub merges them, the table comes back, and every board's
 // league bulletins are judged by their bytes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<Row> Rows(const std::string& plain) {
     std::vector<std::string> lines = Lines(plain);
     std::vector<Row> rows;
-    for (size_t i = 10; i + 1 < lines.size(); ++i) {
+    // Up to the rule under the last row.
+    for (size_t i = 10; i < lines.size() && lines[i].compare(0, 1, "\xdf") != 0; ++i) {
         const std::string& line = lines[i];
         // The rank's width is the widest rank's.
         size_t name = line.find(". ") + 2;
@@ -80,7 +82,8 @@ void ExpectOnlyOwnControls(const std::string& ansi, const std::string& plain) {
 class LeagueEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("binkd") || !SteppedClock::Available()) GTEST_SKIP() << "binkd and libfaketime are needed";
+        if (BinkdProgram().empty()) GTEST_SKIP() << "binkd is needed (Debian's binkd package)";
+        if (!SteppedClock::Available()) GTEST_SKIP() << SteppedClock::Missing();
         boards = std::make_unique<LeagueBoards>(std::vector<std::string>{"Hub Hollow", "North Point", "Fjord Gate"},
                                                 December);
     }
@@ -220,7 +223,23 @@ TEST_F(LeagueEndToEnd, MonthsClocksAndLatePackets) {
     EXPECT_NE(Refused(0).find("for 2026-11, which is over (the hub is in 2027-01)"), std::string::npos) << Refused(0);
 }
 
-TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
+// The mailer stopped while it sends a large packet: by SIGTERM, as a sysop
+// stops it (binkd removes its busy flags), or by SIGKILL, as a crash or the
+// OOM killer ends it (its .bsy and .csy stay, naming a pid that is gone).
+struct MailerStop {
+    const char* what;
+    int signal;
+    std::vector<size_t> exporting;  // the boards whose scheduled run follows
+};
+
+class LeagueMailerStopped : public LeagueEndToEnd, public ::testing::WithParamInterface<MailerStop> {};
+
+INSTANTIATE_TEST_SUITE_P(, LeagueMailerStopped,
+                         ::testing::Values(MailerStop{"Terminated", SIGTERM, {}}, MailerStop{"Killed", SIGKILL, {1}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(LeagueMailerStopped, InTheMiddleOfATransfer) {
+    for (size_t b = 0; b < 3; ++b) boards->AddToLeagueFile(b, "bulletin callers = all\n");
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
     RoundTrip(December, {0});
     const std::string before = boards->PlainBulletin(0);
@@ -231,13 +250,23 @@ TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
     boards->WriteRecords(1, DecemberStamp, many);
     boards->WriteBinkdConf(1, "100k", 0);
     ASSERT_EQ(boards->League(1, "export", December), 0);
-    ASSERT_TRUE(boards->PollKilledMidway(1, 0));
+    ASSERT_TRUE(boards->PollKilledMidway(1, 0, GetParam().signal));
     ASSERT_EQ(boards->League(0, "import", December), 0);
     EXPECT_EQ(boards->PlainBulletin(0), before);
     EXPECT_EQ(Refused(0), "");
+    const std::string flags = boards->Board(1).mail + "/outbound/00010001";
+    const bool leftFlags = fs::exists(flags + ".bsy") && fs::exists(flags + ".csy");
+    EXPECT_EQ(leftFlags, GetParam().signal == SIGKILL) << "the world this case is about";
 
-    // Once the mailer runs again the packet gets through whole.
+    // Once the mailer runs again (the board's next scheduled run) the
+    // packet gets through whole.
     boards->WriteBinkdConf(1);
+    std::string out;
+    if (leftFlags) {
+        ASSERT_EQ(boards->League(1, "export", December, &out), 0) << out;
+        EXPECT_NE(out.find("Removed " + flags + ".bsy: the mailer that made it is gone."), std::string::npos) << out;
+        EXPECT_NE(out.find("Removed " + flags + ".csy: the mailer that made it is gone."), std::string::npos) << out;
+    }
     RoundTrip(December, {});
     ExpectSameBulletins();
     std::vector<Row> rows = Rows(boards->PlainBulletin(1));
