@@ -133,10 +133,12 @@ std::vector<BoardPacket> MonthPackets(const LeagueFile& league, const LeagueStat
     return boards;
 }
 
+std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 // The note a receipt carries: what was taken, or why not, within its bound.
 Receipt ReceiptOf(const Packet& p, const std::optional<Refusal>& refusal) {
     std::string note = refusal ? refusal->reason
-                               : MonthText(p.month) + ", " + std::to_string(p.entries.size()) + " callers";
+                               : MonthText(p.month) + ", " + Count(p.entries.size(), "caller", "callers");
     note = SysopText(note.substr(0, MaxReceiptNote));
     while (!note.empty() && note.back() == ' ') note.pop_back();
     if (note.empty()) note = "-";
@@ -184,8 +186,8 @@ size_t AttachTable(const LeagueFile& league, const LeagueState& state, const Pac
         } catch (...) {
         }
         throw LeagueError("the table of " + MonthText(table.month) + " (serial " + std::to_string(table.serial) +
-                          ") is attached for " + std::to_string(done) + " of the " + std::to_string(pending.size()) +
-                          " members still without it: " + e.what() + "; the next run attaches it for the rest once it is mended");
+                          ") is attached for " + std::to_string(done) + " of the " + Count(pending.size(), "member", "members") +
+                          " still without it: " + e.what() + "; the next run attaches it for the rest once it is mended");
     }
     return done;
 }
@@ -236,7 +238,9 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     if (kept && SameStandings(kept->packet, table)) {
         const size_t attached = AttachTable(league, state, kept->packet);
         out << "The table of " << MonthText(current) << " is unchanged";
-        if (attached) out << " (serial " << kept->packet.serial << "); attached it for the " << attached << " members still without it";
+        if (attached)
+            out << " (serial " << kept->packet.serial << "); attached it for the " << Count(attached, "member", "members")
+                << " still without it";
         out << ".\n";
         WriteLeagueBulletins(league, kept->packet);
         return 0;
@@ -254,7 +258,7 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     const size_t attached = AttachTable(league, state, table);
     WriteLeagueBulletins(league, table);
     out << "Sent the table of " << MonthText(current) << " (" << table.entries.size() << " callers of "
-        << table.boards.size() << " boards, serial " << table.serial << ") to " << attached << " members.\n";
+        << table.boards.size() << " boards, serial " << table.serial << ") to " << Count(attached, "member", "members") << ".\n";
     return 0;
 }
 

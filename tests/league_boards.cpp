@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -190,7 +192,18 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
     std::string line = "cd " + Quote(boards_[board].dir) + " && timeout 120 env" + unset + " ASAN_OPTIONS=" +
                        Quote(sanitizer) + set + " " + Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " +
                        Quote(log) + " 2>&1";
-    int status = std::system(line.c_str());
+    // Waited for with wait4: its usage holds the largest of the shell and
+    // everything the shell waited for.
+    int status = -1;
+    pid_t shell = ::fork();
+    if (shell == 0) {
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    rusage usage{};
+    while (::wait4(shell, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    lastPeakKb_ = usage.ru_maxrss;
     if (output) *output = Read(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -49,6 +49,8 @@ public:
     // Runs skarnvld-league at the moment; its exit status, and what it wrote
     // in `output`.
     int League(size_t board, const std::string& command, const std::string& moment, std::string* output = nullptr);
+    // The most memory (resident, in KiB) the last League run took.
+    long LastPeakKilobytes() const { return lastPeakKb_; }
     // One binkd poll of board `to` by board `from`, as the scheduler's
     // "binkd -p -P" does; its exit status.
     int Poll(size_t from, size_t to);
@@ -77,5 +79,6 @@ private:
     void WriteLeagueFile(size_t board);
 
     GameDirectory root_;
+    long lastPeakKb_ = 0;
     std::vector<LeagueBoardDir> boards_;
 };
