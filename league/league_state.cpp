@@ -48,12 +48,13 @@ LeagueState OpenState(const std::string& gameDir) {
     return state;
 }
 
+uint64_t LastSerial(const LeagueState& state) {
+    if (!platform::PathExists(SerialPath(state))) return 0;
+    return std::strtoull(platform::ReadRegularFile(SerialPath(state), SmallFile).c_str(), nullptr, 10);
+}
+
 uint64_t NextSerial(const LeagueState& state, int64_t now) {
-    uint64_t last = 0;
-    if (platform::PathExists(SerialPath(state))) {
-        std::string text = platform::ReadRegularFile(SerialPath(state), SmallFile);
-        last = std::strtoull(text.c_str(), nullptr, 10);
-    }
+    const uint64_t last = LastSerial(state);
     uint64_t next = std::max<uint64_t>(last + 1, now > 0 ? static_cast<uint64_t>(now) : 0);
     platform::ReplaceFile(SerialPath(state), std::to_string(next) + "\n", 0600);
     return next;

@@ -29,6 +29,8 @@ LeagueState OpenState(const std::string& gameDir);
 // seconds, so that a packet is newer than the last even after the clock
 // was set back.
 uint64_t NextSerial(const LeagueState& state, int64_t now);
+// The serial of this board's last packet (0 before the first).
+uint64_t LastSerial(const LeagueState& state);
 
 // A packet this program stored (nothing when it is not there, or is not
 // whole: such a file is replaced by the next one stored).  `bytes` holds

@@ -58,8 +58,10 @@ bool SameStandings(const Packet& a, const Packet& b) {
         return x.board == y.board && x.score == y.score && x.days == y.days && x.lastDay == y.lastDay &&
                x.name == y.name;
     };
+    // A receipt that says the same of a newer packet is no change: else every
+    // member's export would send a new table to every member.
     auto sameReceipt = [](const Receipt& x, const Receipt& y) {
-        return x.member == y.member && x.serial == y.serial && x.taken == y.taken && x.note == y.note;
+        return x.member == y.member && x.taken == y.taken && x.note == y.note;
     };
     auto sameBoard = [](const LeagueBoard& x, const LeagueBoard& y) { return x.address == y.address && x.name == y.name; };
     return a.month == b.month && a.leagueName == b.leagueName && a.hasChampion == b.hasChampion &&

@@ -29,11 +29,12 @@ std::string Describe(const Packet& p, int64_t now) {
 }
 
 // A member's word from the hub, as its newest table carries it.
-std::string HubSays(const Packet& table, const FtnAddress& self) {
+std::string HubSays(const Packet& table, const FtnAddress& self, uint64_t lastSent) {
     for (const Receipt& r : table.receipts)
         if (r.member == self)
             return (r.taken ? "took this board's packet of serial " : "REFUSED this board's packet of serial ") +
-                   std::to_string(r.serial) + ": " + SysopText(r.note);
+                   std::to_string(r.serial) + ": " + SysopText(r.note) +
+                   (r.serial < lastSent ? " (newer ones are on the way: serial " + std::to_string(lastSent) + ")" : "");
     return table.version >= 2 ? "has no packet of this board" : "says nothing of this board's packets (a hub of an older version)";
 }
 
@@ -47,7 +48,7 @@ int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
     auto table = Kept(state.TablePath());
     out << "Table: " << (table ? Describe(*table, now) + ", " + std::to_string(table->boards.size()) + " boards" : "none yet")
         << "\n";
-    if (!league.IsHub() && table) out << "The hub " << HubSays(*table, league.address) << "\n";
+    if (!league.IsHub() && table) out << "The hub " << HubSays(*table, league.address, LastSerial(state)) << "\n";
     if (league.IsHub()) {
         std::vector<FtnAddress> boards = {league.address};
         for (const LeagueMember& m : league.members) boards.push_back(m.address);
