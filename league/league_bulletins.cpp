@@ -110,7 +110,7 @@ void Render(const Packet& table, const LeagueRows& rows, bool ansi, const std::f
     for (size_t i = 0; i < rows.shown.size(); ++i) {
         const LeagueEntry& e = table.entries[rows.shown[i]];
         if (i == rows.ownBelow && i > 0)
-            Append(out, {{"0;36", "  ... and further down, the callers of " + boards[e.board]}}, ansi);
+            Append(out, {{"0;36", "  ... and further down, the callers of " + Shown(table.boards[e.board].name)}}, ansi);
         colour("1;37");
         out.append(" ").append(Right(std::to_string(rows.shown[i] + 1), rankWidth)).append(". ");
         colour("1;36");
