@@ -53,12 +53,16 @@ int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
         std::vector<FtnAddress> boards = {league.address};
         for (const LeagueMember& m : league.members) boards.push_back(m.address);
         std::vector<Month> months = StoredMonths(state);
+        const std::vector<Receipt> receipts = ReadReceipts(state);
         out << "Members (" << league.members.size() << ", and this hub):\n";
         for (const FtnAddress& a : boards) {
             std::optional<Packet> newest;
             for (auto m = months.rbegin(); m != months.rend() && !newest; ++m) newest = Kept(state.PacketPath(*m, a));
             out << "  " << AddressText(a) << "  "
                 << (newest ? SysopText(newest->boards[0].name) + ": last packet " + Describe(*newest, now) : "no packet yet") << "\n";
+            for (const Receipt& r : receipts)
+                if (r.member == a && !r.taken)
+                    out << "      its packet of serial " << r.serial << " was refused: " << SysopText(r.note) << "\n";
         }
     }
     auto counts = ReadCounts(state);

@@ -312,6 +312,8 @@ TEST_F(LeagueEndToEnd, MonthsClocksAndLatePackets) {
     ASSERT_EQ(boards->League(2, "status", "2027-01-20 11:00:00", &status), 0);
     EXPECT_NE(status.find("The hub took this board's packet of serial "), std::string::npos) << status;
     EXPECT_NE(status.find(": 2027-01, 1 caller\n"), std::string::npos) << status;
+    ASSERT_EQ(boards->League(0, "status", "2027-01-20 11:00:00", &status), 0);
+    EXPECT_NE(status.find(" was refused: for 2026-11, which is over (the hub is in 2027-01)\n"), std::string::npos) << status;
     EXPECT_EQ(boards->PlainBulletin(1), before);
 }
 
