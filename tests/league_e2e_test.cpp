@@ -326,6 +326,8 @@ struct MailerStop {
     std::vector<size_t> exporting;  // the boards whose scheduled run follows
 };
 
+void PrintTo(const MailerStop& stop, std::ostream* out) { *out << stop.what; }
+
 class LeagueMailerStopped : public LeagueEndToEnd, public ::testing::WithParamInterface<MailerStop> {};
 
 INSTANTIATE_TEST_SUITE_P(, LeagueMailerStopped,
@@ -504,7 +506,8 @@ TEST_F(LeagueEndToEnd, AnOversizedPacketIsNeverRead) {
     EXPECT_NE(out.find("Refused medium.skl: "), std::string::npos) << out;
     EXPECT_NE(out.find("Refused small.skl: "), std::string::npos) << out;
     EXPECT_TRUE(boards->Files(inbound).empty());
-    EXPECT_LT(boards->LastPeakKilobytes(), 64 * 1024) << "the import read what it refused by its size";
+    // Less than the huge one alone would take (a sanitized build takes tens of MB of its own).
+    EXPECT_LT(boards->LastPeakKilobytes(), 100 * 1024) << "the import read what it refused by its size";
     // The small one is kept to be looked at; the large ones are notes.
     std::map<std::string, std::string> kept;
     const std::string refused = boards->Board(0).dir + "/SKARNVLD.LGD/refused";
