@@ -195,9 +195,13 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
     // Waited for with wait4: its usage holds the largest of the shell and
     // everything the shell waited for.
     int status = -1;
+    const std::vector<std::string> args = Inside({"/bin/sh", "-c", line});
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t shell = ::fork();
     if (shell == 0) {
-        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     rusage usage{};
@@ -211,7 +215,7 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
 void LeagueBoards::StartBinkd(size_t board) {
     LeagueBoardDir& b = boards_[board];
     if (b.binkd > 0) return;
-    b.binkd = Spawn({BinkdProgram(), "-s", b.conf}, b.mail + "/server.out");
+    b.binkd = Spawn(Inside({BinkdProgram(), "-s", b.conf}), b.mail + "/server.out");
     // Listening once it has written its pid file.
     for (int i = 0; i < 200 && !fs::exists(b.mail + "/binkd.pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -219,14 +223,14 @@ void LeagueBoards::StartBinkd(size_t board) {
 
 int LeagueBoards::Poll(size_t from, size_t to) {
     StartBinkd(to);
-    pid_t pid = Spawn({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn(Inside({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}), boards_[from].mail + "/poll.out");
     return Reap(pid, 120);
 }
 
 bool LeagueBoards::PollKilledMidway(size_t from, size_t to, int signal) {
     StartBinkd(to);
     const std::string partial = boards_[to].mail + "/partial";
-    pid_t pid = Spawn({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn(Inside({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}), boards_[from].mail + "/poll.out");
     bool caught = false;
     for (int i = 0; i < 2000 && !caught; ++i) {
         for (const auto& e : fs::directory_iterator(partial))
@@ -237,6 +241,24 @@ bool LeagueBoards::PollKilledMidway(size_t from, size_t to, int signal) {
     ::kill(-pid, signal);
     Reap(pid, 10);
     return caught;
+}
+
+std::vector<std::string> LeagueBoards::Inside(std::vector<std::string> args) const {
+    if (holder_ < 0) return args;
+    std::vector<std::string> entered = {"nsenter", "-t", std::to_string(holder_), "-U", "-m", "--preserve-credentials"};
+    entered.insert(entered.end(), args.begin(), args.end());
+    return entered;
+}
+
+void LeagueBoards::EnterNamespaces(pid_t holder) {
+    holder_ = holder;
+    for (LeagueBoardDir& b : boards_)
+        if (b.binkd > 0) {
+            ::kill(-b.binkd, SIGTERM);
+            if (Reap(b.binkd, 10) < 0) ::kill(-b.binkd, SIGKILL);
+            b.binkd = -1;
+            fs::remove(b.mail + "/binkd.pid");
+        }
 }
 
 void LeagueBoards::AddToLeagueFile(size_t board, const std::string& lines) {

@@ -65,6 +65,11 @@ public:
     // link to `to` when rate is not empty ("200k").
     void WriteBinkdConf(size_t board, const std::string& rate = "", size_t to = 0);
 
+    // From now on every program of these boards runs in the user and mount
+    // namespaces of process `holder` (where a test mounted a small file
+    // system of its own); the servers running are started again in them.
+    void EnterNamespaces(pid_t holder);
+
     std::string Read(const std::string& path) const;
     std::string AnsiBulletin(size_t board) const { return Read(boards_[board].dir + "/LEAGUE.ANS"); }
     std::string PlainBulletin(size_t board) const { return Read(boards_[board].dir + "/LEAGUE.ASC"); }
@@ -76,9 +81,12 @@ public:
 
 private:
     void StartBinkd(size_t board);
+    // args, run in the boards' namespaces when they have their own.
+    std::vector<std::string> Inside(std::vector<std::string> args) const;
     void WriteLeagueFile(size_t board);
 
     GameDirectory root_;
     long lastPeakKb_ = 0;
+    pid_t holder_ = -1;
     std::vector<LeagueBoardDir> boards_;
 };

@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 #include <sstream>
 
 #include "tests/clock_step.h"
@@ -115,44 +117,86 @@ void ExpectOnlyOwnControls(const std::string& ansi, const std::string& plain) {
     }
 }
 
-// A folder moved onto a small file system of its own (tmpfs), contents and
-// all, and filled on demand: a full disk where the test wants it.  Only
-// root mounts one; Usable() says whether it could.
+// A folder of the boards moved onto a small file system of its own (tmpfs),
+// contents and all, and filled on demand: a full disk where the test wants
+// it.  Root mounts it in place; another user in a user and mount namespace
+// of a process kept for it, which every program of the boards then runs in
+// (the test reaches the folder through that process's root).  Usable() says
+// whether either could be had.
 class SmallDisk {
 public:
-    SmallDisk(const std::string& folder, const std::string& scratch, const char* size) : folder_(folder) {
-        if (::geteuid() != 0) return;
-        const std::string saved = scratch + "/saved-" + std::to_string(++count_);
+    SmallDisk(LeagueBoards& boards, const std::string& folder, const char* size) : folder_(folder) {
+        const std::string saved = boards.Root() + "/saved-" + std::to_string(++count_);
         fs::create_directories(folder);
         fs::rename(folder, saved);
         fs::create_directory(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0) {
+        const std::string options = std::string("size=") + size;
+        if (::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else if (StartHolder()) {
+            const std::string mount = "nsenter -t " + std::to_string(holder_) + " -U -m --preserve-credentials mount -t tmpfs -o " +
+                                      options + " tmpfs " + Quote(folder) + " 2>/dev/null";
+            mounted_ = std::system(mount.c_str()) == 0;
+            if (mounted_) {
+                view_ = "/proc/" + std::to_string(holder_) + "/root";
+                boards.EnterNamespaces(holder_);
+            }
+        }
+        if (!mounted_) {
             fs::remove(folder);
             fs::rename(saved, folder);
             return;
         }
-        mounted_ = true;
-        fs::copy(saved, folder, fs::copy_options::recursive);
+        fs::copy(saved, View(folder), fs::copy_options::recursive);
     }
     ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (mounted_ && view_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (holder_ > 0) {
+            ::kill(holder_, SIGKILL);
+            ::waitpid(holder_, nullptr, 0);
+        }
     }
     bool Usable() const { return mounted_; }
+    static const char* Missing() { return "a small file system of its own needs root, or a user namespace (unshare -r -m), and neither is to be had here"; }
+    // A path under the folder as this test process reaches it.
+    std::string View(const std::string& path) const { return view_ + path; }
     // Fills it until only `leave` bytes are free.
     void Fill(uint64_t leave) {
         struct statvfs fs {};
-        ::statvfs(folder_.c_str(), &fs);
+        ::statvfs(View(folder_).c_str(), &fs);
         const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-        std::ofstream fill(folder_ + "/filler", std::ios::binary);
+        std::ofstream fill(View(folder_) + "/filler", std::ios::binary);
         const std::string block(4096, 'x');
         for (uint64_t written = 0; written + block.size() <= free - std::min(free, leave); written += block.size())
             fill.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    void Free() { fs::remove(folder_ + "/filler"); }
+    void Free() { fs::remove(View(folder_) + "/filler"); }
 
 private:
-    std::string folder_;
+    // A process in new user and mount namespaces (this user as root there).
+    bool StartHolder() {
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            ::execlp("unshare", "unshare", "-r", "-m", "--propagation", "private", "sleep", "infinity", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string own = fs::read_symlink("/proc/self/ns/mnt").string();
+        for (int i = 0; i < 200; ++i) {
+            std::error_code error;
+            const std::string its = fs::read_symlink("/proc/" + std::to_string(holder_) + "/ns/mnt", error).string();
+            if (!error && its != own) return true;
+            if (::waitpid(holder_, nullptr, WNOHANG) == holder_) {
+                holder_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::string folder_, view_;
     bool mounted_ = false;
+    pid_t holder_ = -1;
     static inline int count_ = 0;
 };
 
@@ -375,30 +419,15 @@ TEST_P(LeagueMailerStopped, InTheMiddleOfATransfer) {
 }
 
 TEST_F(LeagueEndToEnd, HubDiskFull) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own is mounted only by root";
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
     boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
     RoundTrip(December, {0, 1});
     const std::string before = boards->PlainBulletin(0);
 
     // The hub's league folder on a file system of its own, then filled.
-    const std::string state = boards->Board(0).dir + "/SKARNVLD.LGD";
-    const std::string saved = boards->Root() + "/saved-state";
-    fs::rename(state, saved);
-    fs::create_directory(state);
-    ASSERT_EQ(::mount("tmpfs", state.c_str(), "tmpfs", 0, "size=256k"), 0);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{state};
-    fs::copy(saved, state, fs::copy_options::recursive);
-    const std::string filler = state + "/filler";
-    {
-        std::ofstream fill(filler, std::ios::binary);
-        std::string block(4096, 'x');
-        while (fill.write(block.data(), block.size())) {
-        }
-    }
+    SmallDisk disk(*boards, boards->Board(0).dir + "/SKARNVLD.LGD", "256k");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
+    disk.Fill(0);
 
     boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
     ASSERT_EQ(boards->League(2, "export", December), 0);
@@ -409,7 +438,7 @@ TEST_F(LeagueEndToEnd, HubDiskFull) {
     EXPECT_EQ(boards->Files(boards->Inbound(0)).size(), 1u) << "the packet waits in inbound";
     EXPECT_EQ(boards->PlainBulletin(0), before);
 
-    fs::remove(filler);
+    disk.Free();
     RoundTrip(December, {});
     ExpectSameBulletins();
     EXPECT_EQ(Rows(boards->PlainBulletin(2)),
@@ -424,8 +453,8 @@ TEST_F(LeagueEndToEnd, HubDiskFullWhileSendingTheTable) {
     boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
     boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
     RoundTrip(December);
-    SmallDisk disk(boards->Board(0).mail + "/outbound", boards->Root(), "1m");
-    if (!disk.Usable()) GTEST_SKIP() << "a small file system of its own is mounted only by root";
+    SmallDisk disk(*boards, boards->Board(0).mail + "/outbound", "1m");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
 
     // Room for one member's attach list and a busy flag, not for two lists.
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1500}});
@@ -493,8 +522,9 @@ TEST_F(LeagueEndToEnd, AMonthNobodyHasSentYet) {
 TEST_F(LeagueEndToEnd, AnOversizedPacketIsNeverRead) {
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
     RoundTrip(December, {0});
-    SmallDisk disk(boards->Board(0).dir + "/SKARNVLD.LGD/refused", boards->Root(), "4m");
-    if (!disk.Usable()) GTEST_SKIP() << "a small file system of its own is mounted only by root";
+    const std::string refused = boards->Board(0).dir + "/SKARNVLD.LGD/refused";
+    SmallDisk disk(*boards, refused, "4m");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
     const std::string inbound = boards->Inbound(0);
     std::ofstream(inbound + "/huge.skl").close();
     fs::resize_file(inbound + "/huge.skl", 100u << 20);  // sparse: no room taken
@@ -510,8 +540,8 @@ TEST_F(LeagueEndToEnd, AnOversizedPacketIsNeverRead) {
     EXPECT_LT(boards->LastPeakKilobytes(), 100 * 1024) << "the import read what it refused by its size";
     // The small one is kept to be looked at; the large ones are notes.
     std::map<std::string, std::string> kept;
-    const std::string refused = boards->Board(0).dir + "/SKARNVLD.LGD/refused";
-    for (const std::string& name : boards->Files(refused)) kept[name.substr(name.find('-', name.find('-', name.find('-') + 1) + 1) + 1)] = boards->Read(refused + "/" + name);
+    for (const std::string& name : boards->Files(disk.View(refused)))
+        kept[name.substr(name.find('-', name.find('-', name.find('-') + 1) + 1) + 1)] = boards->Read(disk.View(refused) + "/" + name);
     EXPECT_EQ(kept.count("huge.skl") + kept.count("medium.skl"), 0u);
     EXPECT_EQ(kept["small.skl"], "not a packet\n");
     EXPECT_NE(kept["huge.skl.why"].find("Deleted, not kept"), std::string::npos) << kept["huge.skl.why"];
