@@ -145,6 +145,14 @@ LeagueFile ReadLeagueFile(const std::string& gameDir) {
                 at.Fail("\"web page\" names a .json file; that name is the page's JSON twin");
         } else if (key == "refused") {
             league.refused = Absolute(gameDir, value);
+        } else if (key == "bulletin callers") {
+            if (value == "all") {
+                league.bulletinCallers = 0;
+            } else {
+                if (value.size() > 7 || !std::all_of(value.begin(), value.end(), ::isdigit) || std::stoi(value) < 1)
+                    at.Fail("\"bulletin callers\" is a number from 1 up, or \"all\"");
+                league.bulletinCallers = static_cast<size_t>(std::stoi(value));
+            }
         } else if (key == "member") {
             std::istringstream words(value);
             std::string where, keyText, extra;

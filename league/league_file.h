@@ -41,6 +41,7 @@ struct LeagueFile {
     std::string ansiBulletin, asciiBulletin;
     std::string webPage;  // the table's web page, its JSON twin beside it (league/league_web.h); "" for none
     std::string refused;  // where refused packets go
+    size_t bulletinCallers = 100;  // the league's best shown (and this board's best below them); 0 for all
     std::vector<LeagueMember> members;  // the hub's
     bool IsHub() const { return address == hub; }
 };
