@@ -75,9 +75,11 @@ std::vector<std::string> BoardNames(const Packet& table) {
 
 std::string StateFile(const LeagueState& state) { return state.folder + "/web"; }
 
-// What the page and its twin were written from: the path and the table.
+// What the page and its twin were written from: the path, the table and
+// how many of its callers they show.
 std::string WrittenFrom(const LeagueFile& league, const Packet& table) {
-    return league.webPage + "\n" + table.leagueId + " " + MonthText(table.month) + " " + std::to_string(table.serial) + "\n";
+    return league.webPage + "\n" + table.leagueId + " " + MonthText(table.month) + " " + std::to_string(table.serial) + " " +
+           std::to_string(league.bulletinCallers) + "\n";
 }
 
 bool AlreadyWritten(const LeagueFile& league, const LeagueState& state, const Packet& table) {
@@ -89,9 +91,15 @@ bool AlreadyWritten(const LeagueFile& league, const LeagueState& state, const Pa
     }
 }
 
+LeagueRows EveryRow(const Packet& table) { return ChooseLeagueRows(table, FtnAddress{}, 0); }
+
 }  // namespace
 
 void MakeLeagueWebPage(const Packet& table, int64_t now, const WritePiece& write) {
+    MakeLeagueWebPage(table, EveryRow(table), now, write);
+}
+
+void MakeLeagueWebPage(const Packet& table, const LeagueRows& rows, int64_t now, const WritePiece& write) {
     const std::string month = platform::HtmlEscape(MonthWords(table.month));
     const std::string league = HtmlName(table.leagueName);
     const std::vector<std::string> boards = BoardNames(table);
@@ -103,9 +111,12 @@ void MakeLeagueWebPage(const Packet& table, int64_t now, const WritePiece& write
     out += "<table>\n<caption>The league's standings of " + month +
            "</caption>\n<thead><tr><th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">Player</th>"
            "<th scope=\"col\">Board</th><th scope=\"col\" class=\"num\">Monthly score</th></tr></thead>\n<tbody>\n";
-    size_t rank = 0;
-    for (const LeagueEntry& e : table.entries) {
-        out += "<tr><td class=\"rank num\">" + std::to_string(++rank) + "</td><td class=\"name\">" + HtmlName(e.name) +
+    for (size_t shown = 0; shown < rows.shown.size(); ++shown) {
+        const size_t index = rows.shown[shown];
+        const LeagueEntry& e = table.entries[index];
+        if (shown == rows.ownBelow && shown > 0)
+            out += "<tr><td colspan=\"4\" class=\"empty\">Further down, the callers of this board:</td></tr>\n";
+        out += "<tr><td class=\"rank num\">" + std::to_string(index + 1) + "</td><td class=\"name\">" + HtmlName(e.name) +
                "</td><td class=\"board\">" + boards[e.board] + "</td><td class=\"score num\">" +
                platform::HtmlEscape(ScoreText(e.score)) + "</td></tr>\n";
         if (out.size() >= PieceBytes) {
@@ -115,12 +126,19 @@ void MakeLeagueWebPage(const Packet& table, int64_t now, const WritePiece& write
     }
     if (table.entries.empty()) out += "<tr><td colspan=\"4\" class=\"empty\">Nobody has played this month yet.</td></tr>\n";
     out += "</tbody>\n</table>\n";
+    if (rows.shown.size() < rows.callers)
+        out += "<p class=\"heading\">" + std::to_string(rows.callers) + " callers of " + std::to_string(rows.boards) +
+               " boards in all.</p>\n";
     out += "<footer>The hub's table of " + platform::HtmlEscape(LocalTime(table.made, "%Y-%m-%d %H:%M")) +
            ", written here " + platform::HtmlEscape(LocalTime(now, "%Y-%m-%d %H:%M")) + " by skarnvld-league</footer>\n";
     write(out + WebPageEnd());
 }
 
 void MakeLeagueWebData(const Packet& table, int64_t now, const WritePiece& write) {
+    MakeLeagueWebData(table, EveryRow(table), now, write);
+}
+
+void MakeLeagueWebData(const Packet& table, const LeagueRows& rows, int64_t now, const WritePiece& write) {
     Json head = {{"format", WebDataFormat},
                  {"league", table.leagueId},
                  {"league_name", ShownName(table.leagueName)},
@@ -137,15 +155,16 @@ void MakeLeagueWebData(const Packet& table, int64_t now, const WritePiece& write
     Json boards = Json::array();
     for (const LeagueBoard& b : table.boards) boards.push_back({{"address", AddressText(b.address)}, {"name", ShownName(b.name)}});
     head["boards"] = std::move(boards);
+    head["callers_in_all"] = rows.callers;
     // The callers are written one by one into the array the head ends with.
     std::string out = Dump(head);
     out.pop_back();  // the head's closing brace
     out += ",\"callers\":[";
-    size_t rank = 0;
-    for (const LeagueEntry& e : table.entries) {
-        if (rank > 0) out += ",";
+    for (size_t shown = 0; shown < rows.shown.size(); ++shown) {
+        const LeagueEntry& e = table.entries[rows.shown[shown]];
+        if (shown > 0) out += ",";
         out += "\n";
-        out += Dump(Json{{"rank", ++rank},
+        out += Dump(Json{{"rank", rows.shown[shown] + 1},
                          {"name", ShownName(e.name)},
                          {"board", e.board},
                          {"score", Points(e.score)},
@@ -162,8 +181,9 @@ void MakeLeagueWebData(const Packet& table, int64_t now, const WritePiece& write
 
 void WriteLeagueWebPage(const LeagueFile& league, const LeagueState& state, const Packet& table, int64_t now) {
     if (league.webPage.empty() || AlreadyWritten(league, state, table)) return;
-    platform::ReplaceFileFrom(league.webPage, [&](const WritePiece& write) { MakeLeagueWebPage(table, now, write); });
+    const LeagueRows rows = ChooseLeagueRows(table, league.address, league.bulletinCallers);
+    platform::ReplaceFileFrom(league.webPage, [&](const WritePiece& write) { MakeLeagueWebPage(table, rows, now, write); });
     platform::ReplaceFileFrom(WebDataPath(league.webPage),
-                              [&](const WritePiece& write) { MakeLeagueWebData(table, now, write); });
+                              [&](const WritePiece& write) { MakeLeagueWebData(table, rows, now, write); });
     platform::ReplaceFile(StateFile(state), WrittenFrom(league, table), 0600);
 }

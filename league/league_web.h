@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "league/league_bulletins.h"
 #include "league/league_file.h"
 #include "league/league_state.h"
 #include "league/packet.h"
@@ -17,8 +18,12 @@ using WritePiece = std::function<void(std::string_view)>;
 
 // The page and its twin, handed to `write` a piece at a time (a table may
 // hold a million callers); `now` is the moment they say they were written.
+// They show the rows the bulletins show (`rows`; every caller when not
+// given) and say how many callers and boards the table has in all.
 void MakeLeagueWebPage(const Packet& table, int64_t now, const WritePiece& write);
+void MakeLeagueWebPage(const Packet& table, const LeagueRows& rows, int64_t now, const WritePiece& write);
 void MakeLeagueWebData(const Packet& table, int64_t now, const WritePiece& write);
+void MakeLeagueWebData(const Packet& table, const LeagueRows& rows, int64_t now, const WritePiece& write);
 
 // Writes both when the league file names a page and this table is not the
 // one they were last written from (another month or serial, another path,

@@ -96,6 +96,30 @@ TEST_F(LeagueWebWriteTest, WrittenAgainOnlyForAnotherTable) {
     EXPECT_EQ(Data()["serial"], 8);
 }
 
+// A league of many callers: the page and its twin show the rows the
+// bulletins show, the league's best and this board's own below them.
+TEST_F(LeagueWebWriteTest, TheRowsTheBulletinsShow) {
+    const Packet table = HostileTable();
+    league.bulletinCallers = 3;
+    WriteLeagueWebPage(league, state, table, table.made + 60);
+    std::vector<std::string> ranks;
+    const std::string page = Page();
+    const std::string row = "<tr><td class=\"rank num\">";
+    for (size_t at = 0; (at = page.find(row, at)) != std::string::npos; at += row.size())
+        ranks.push_back(page.substr(at + row.size(), page.find('<', at + row.size()) - at - row.size()));
+    EXPECT_EQ(ranks, (std::vector<std::string>{"1", "2", "3", "5", "7", "9"}));
+    EXPECT_NE(page.find("10 callers of 2 boards in all."), std::string::npos);
+    const nlohmann::json data = Data();
+    EXPECT_EQ(data["callers_in_all"], 10);
+    std::vector<int> dataRanks;
+    for (const auto& caller : data["callers"]) dataRanks.push_back(caller["rank"]);
+    EXPECT_EQ(dataRanks, (std::vector<int>{1, 2, 3, 5, 7, 9}));
+
+    league.bulletinCallers = 0;  // another bound: written again, every caller
+    WriteLeagueWebPage(league, state, table, table.made + 120);
+    EXPECT_EQ(Data()["callers"].size(), 10u);
+}
+
 TEST_F(LeagueWebWriteTest, NothingWithoutThePage) {
     league.webPage.clear();
     WriteLeagueWebPage(league, state, HostileTable(), 0);
