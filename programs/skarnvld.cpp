@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         if (platform::Tracing()) platform::Trace("start-up failure: " + folderFailure);
         platform::StopTrace();
         SayStartFailure(folderFailure);
-        return 1;
+        return 0;  // the door's exit status is 0 whatever happened; the reason is said
     }
     std::vector<std::string> companionWords = CompanionArguments(argc, argv);
     std::vector<char*> companionArgv;
