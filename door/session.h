@@ -61,6 +61,7 @@ struct DoorSession {
     std::string DropFileName, DropFilePath;
     std::string LogSetting;
     std::string AsciiBulletinPath, AnsiBulletinPath;
+    std::string WebPagePath;  // the standings' web page (door/web_path.h); empty for none
     std::string BbsType;
     std::string CommentLine;
     std::string NodeText;
@@ -85,6 +86,9 @@ struct DoorSession {
     Exit::Reason ExitReason = Exit::None;
     int ShareRetries = 0;
     bool ErrorReported = false;
+    // Run as root in a game directory another user can change: nothing is
+    // written in it, not even the error log.
+    bool GameDirectoryRefused = false;
 
     // Terminal output.
     std::string OutputText;

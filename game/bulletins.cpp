@@ -10,7 +10,9 @@
 #include "door/session.h"
 #include "game/records.h"
 #include "game/standings.h"
+#include "game/web_page.h"
 #include "platform/files.h"
+#include "platform/trust.h"
 
 namespace {
 
@@ -73,26 +75,20 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
 
 // Another node may be writing the same bulletin at this moment: the
 // bulletin that stays is the one read last, so that it shows every save
-// made before it, and one made from an earlier reading is dropped.
+// made before it, and one made from an earlier reading is dropped.  Run as
+// root, a bulletin goes only into a folder nobody else can write.
 void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    TrappedUse([&] { UnlessRefused([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); }); });
+    TrappedUse([&] {
+        UnlessRefused([&] {
+            platform::RefuseWhereOthersMayChange(path);
+            platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share);
+        });
+    });
 }
 
-}  // namespace
-
-void WriteBulletins() {
-    if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
-    // Taken before reading: every save finished by now is in what is read.
-    const int64_t readAt = platform::StampNow();
-    // A session that ends before the daily check (a hang-up at the first
-    // screen of a new game directory) has no standings to publish, and must
-    // not leave an empty champion file behind by looking.
-    if (!ReadChampionIfMade()) return;
-    const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
-    const std::vector<size_t> ranking = RankPlayers(players);
+void WriteScoreCards(const std::vector<PlayerRecord>& players, const std::vector<size_t>& ranking, int64_t readAt) {
     const std::vector<Line> card = ScoreCard(players, ranking);
-
     std::vector<std::string> ansi = {Esc + "[2J"}, plain = {"\f"};
     for (const Line& line : card) {
         ansi.push_back(Render(line, true));
@@ -102,3 +98,23 @@ void WriteBulletins() {
     WriteBulletin(Session.AnsiBulletinPath, ansi, readAt);
     WriteBulletin(Session.AsciiBulletinPath, plain, readAt);
 }
+
+}  // namespace
+
+void WriteBulletins() {
+    const bool bulletins = !Session.AnsiBulletinPath.empty() && !Session.AsciiBulletinPath.empty();
+    if (!bulletins && Session.WebPagePath.empty()) return;
+    // Taken before reading: every save finished by now is in what is read.
+    const int64_t readAt = platform::StampNow();
+    // A session that ends before the daily check (a hang-up at the first
+    // screen of a new game directory) has no standings to publish, and must
+    // not leave an empty champion file behind by looking.
+    if (!ReadChampionIfMade()) return;
+    const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
+    const std::vector<size_t> ranking = RankPlayers(players);
+    if (bulletins) WriteScoreCards(players, ranking, readAt);
+    // The web page's own folder may fail it: after the bulletins, which the
+    // board shows its callers.
+    WriteWebPage({players, ranking}, readAt);
+}
+

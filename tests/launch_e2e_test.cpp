@@ -227,13 +227,19 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::Pipes, {"FOSSIL"}, "", "the drop file ", true, true},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
+        // The sysop's tool with no terminal to draw on, and a word's letters
+        // inside a path, which are no word: a session like any other.
+        {Way::Pipes, {"EDIT"}, "DOOR.SYS", "EDIT, the player data editor, needs the local keyboard"},
+        {Way::Pipes, {"FOSSIL", "/srv/bbs/credits/x"}, "", "the drop file "},
+        {Way::Pipes, {"FOSSIL", "/srv/bbs/setup/x"}, "", "the drop file "},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
         // Local, /dev/null for a line and no socket named: nobody could play.
         {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},
         // ENiGMA's socket entry without --port: its pty is no caller's line.
         {Way::PtyCooked, {}, "2\n-1\n115200\nENiGMA\n1\nA\nB\n10\n45\n1\n1\n", "needs --port=N"},
         // The FOSSIL word with /dev/null on standard input and output.
-        {Way::Socket, {"FOSSIL"}, "DOOR.SYS", "(standard input: read-write character device /dev/null) had ended before its first byte"},
+        {Way::Socket, {"FOSSIL"}, "DOOR.SYS",
+         "(standard input: read-write character device /dev/null) had ended before its first byte"},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
@@ -255,10 +261,6 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Standard input that has ended before a byte came is no caller's line,
 // whatever it is: the door says so and starts no session that would only
@@ -321,30 +323,11 @@ TEST(LaunchFailure, AnInputAtItsEndBeforeTheFirstByteIsNoCallersLine) {
 
 namespace {
 
-// A WWIV entry: its kind, configuration line 5, and the words after the
-// program's path (%R %C %E %N as WWIV fills them in, %Z by the board).
-struct WwivEntry {
-    Wwiv kind;
-    const char* dropName;
-    const char* words;
-};
-
-const WwivEntry wwivEntries[] = {
-    {Wwiv::StdioDoorSys, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
-    {Wwiv::StdioChainTxt, "CHAIN.TXT", "FOSSIL --dropfile=%C --node=%N"},
-    {Wwiv::StdioDoor32, "DOOR32.SYS", "--dropfile=%E"},
-    {Wwiv::SocketOnStdio, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"},
-    {Wwiv::Door32Socket, "DOOR32.SYS", "--dropfile=%E"},
-    {Wwiv::SockPort, "DOOR32.SYS", "--dropfile=%E --port=%Z"},
-    {Wwiv::SockUnix, "CHAIN.TXT", "--dropfile=%C --port=%Z --node=%N"},
-};
-
-// The game directory configured for the entry, with the drop files WWIV
-// writes (LF line ends; DOOR32.SYS's line 1 always 0 and line 9 in seconds,
-// its line 2, the caller's socket, filled in when the board knows it).
-// Returns the entry's command line with WWIV's codes filled in.
-std::string PrepareWwiv(const GameDirectory& dir, const WwivEntry& entry) {
-    dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, entry.dropName},
+// The game directory and drop files of a WWIV caller, Eric Bloodaxe on
+// instance 2: LF line ends, DOOR32.SYS's line 1 always 0 and line 9 in
+// seconds; its line 2, the caller's socket, is filled in by the board.
+void WriteWwivCall(const GameDirectory& dir, const char* dropName) {
+    dir.WriteConfig({{1, "1"}, {2, "Y"}, {3, "The Frozen Fjord"}, {4, "Erik the Red"}, {5, dropName},
                      {6, dir.Path() + "/"}, {7, "LOG"}, {10, "WWIV"}});
     std::string lf;
     for (char ch : DoorSys({{1, "COM1:"}, {2, "38400"}, {4, "2"}, {10, "Eric Bloodaxe"}, {19, "45"}, {20, "GR"}}))
@@ -355,74 +338,85 @@ std::string PrepareWwiv(const GameDirectory& dir, const WwivEntry& entry) {
                              : n == 20 ? "38400" : "") + "\n";
     dir.WriteFile("door.sys", lf);
     dir.WriteFile("chain.txt", chain);
-    std::string words = std::string(SKARNVLD_BINARY) + " " + entry.words;
-    for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
-                            {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"}})
-        for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, 2, to);
-    return words;
+    ::mkdir((dir.Path() + "/bbs").c_str(), 0700);
 }
 
-const char* const wwivDoor32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
+const char* const WwivDoor32 = "0\n%H\n38400\nWWIV 5.9.0\n7\nEric Bloodaxe\nEric\n10\n2700\n1\n2\n";
 
-// WWIV's seven kinds of door entry, started as WWIV starts them, with the
-// entry's command line as docs/wwiv.md gives it.  The caller plays, hangs up,
-// and WWIV kills the door a moment later: the caller's bytes are clean and
-// the record is saved.
+// The entry's command line with WWIV's codes filled in as WWIV fills them
+// (%G stands for the game directory's path).
+std::string WwivCommandLine(const GameDirectory& dir, const char* words) {
+    std::string line = std::string(SKARNVLD_BINARY) + " " + words;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"%R", dir.Path() + "/door.sys"},
+                            {"%C", dir.Path() + "/chain.txt"}, {"%E", dir.Path() + "/door32.sys"}, {"%N", "2"},
+                            {"%G", dir.Path()}})
+        for (size_t at; (at = line.find(from)) != std::string::npos;) line.replace(at, 2, to);
+    return line;
+}
+
+// A WWIV entry: its kind, configuration line 5, and the words after the
+// program's path (%R %C %E %N as WWIV fills them in, %Z %H by the board).
+struct WwivEntry {
+    Wwiv kind;
+    const char* dropName;
+    const char* words;
+};
+
+// The entries as docs/wwiv.md gives them.
+const WwivEntry wwivEntries[] = {
+    {Wwiv::StdioDoorSys, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R"},
+    {Wwiv::StdioChainTxt, "CHAIN.TXT", "--dir=%G FOSSIL --dropfile=%C --node=%N"},
+    {Wwiv::StdioDoor32, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
+    {Wwiv::Door32Socket, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R 0<&%H 1>&%H"},
+    {Wwiv::Door32Socket, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
+    {Wwiv::SockPort, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
+    {Wwiv::SockUnix, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
+};
+
+// WWIV's kinds of door entry, started as WWIV starts them (in its own BBS
+// folder), with the entry's command line as docs/wwiv.md gives it.  The
+// caller plays and hangs up: WWIV waits for a STDIO or DOOR32 (Socket) door,
+// and SIGKILLs a Listen kind at its next look, which the door, watching the
+// caller's own connection WWIV leaves open to it, has ended before.  The
+// caller's bytes are clean, the session is logged, the record is saved and
+// the BBS folder is left alone.
 TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
     int index = 0;
     for (const auto& c : wwivEntries) {
         SCOPED_TRACE(std::string("kind ") + std::to_string(index++) + ": " + c.words);
         GameDirectory dir;
-        const std::string words = PrepareWwiv(dir, c);
+        WriteWwivCall(dir, c.dropName);
         Board board(Way::Pipes, false);
         // The board writes DOOR32.SYS with the caller's socket once it has one.
-        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
+        ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", c.kind, WwivCommandLine(dir, c.words),
+                                     WwivDoor32, dir.Path() + "/door32.sys"))
             << board.Failure();
         ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
         ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
         for (const char* bytes : LibraryBytes)
             EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
-        const bool endedByItself = board.HangUpAndKill(0.1);
-        std::printf("[ wwiv ] %s: %s\n", c.words, endedByItself ? "ended before the kill" : "killed");
+        const auto hungUp = Clock::now();
+        const bool endedByItself = board.HangUpWwiv();
+        std::printf("[ wwiv ] %s: %s %.3f s\n", c.words, endedByItself ? "ended" : "killed", SecondsSince(hungUp));
+        EXPECT_TRUE(endedByItself);
         EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
         EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "");
-        // Where WWIV let the door live to the end, the session is logged.
-        if (endedByItself) {
-            EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
-        }
+        EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
+        EXPECT_TRUE(Entries(dir.Path() + "/bbs").empty()) << "the door wrote in WWIV's own folder";
     }
 }
 
-// A socket entry whose command line does not put the caller's socket on
-// standard input and output: WWIV leaves /dev/null there and its log on 1
-// and 2.  The door says why in the board's log and the error log, and the
-// caller is not taken for gone at once.
-TEST(WwivLaunch, AnEntryThatLeavesDevNullForTheCallerSaysWhy) {
-    GameDirectory dir;
-    const WwivEntry entry = {Wwiv::Door32Socket, "DOOR.SYS", "FOSSIL --dropfile=%R --node=%N"};
-    const std::string words = PrepareWwiv(dir, entry);
-    Board board(Way::Pipes, false);
-    ASSERT_TRUE(board.LaunchWwiv(dir.Path(), entry.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
-        << board.Failure();
-    EXPECT_TRUE(board.Ended());
-    const std::string reason = "(standard input: read-only character device /dev/null) had ended before its first byte";
-    const std::string boardLog = dir.ReadFile("wwiv.log");
-    EXPECT_NE(boardLog.find(" START-UP FAILURE on "), std::string::npos) << boardLog;
-    EXPECT_NE(boardLog.find(reason), std::string::npos) << boardLog;
-    EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(reason), std::string::npos);
-    EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "");
-}
-
 // WWIV's Listen kinds SIGKILL the door 0.04-0.18 s after the caller hangs
-// up.  Killed 20 ms after the hang-up, on a disk whose every flush takes
-// longer than that, the session's log lines and the caller's record are
-// kept all the same, and the next caller's node clears what the killed one
-// left in the game directory.
+// up.  Killed at the soonest, on a disk whose every flush takes longer than
+// that, the session's log lines and the caller's record are kept all the
+// same, and the next caller's node clears what the killed one left in the
+// game directory.
 TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
     for (const auto& c : wwivEntries) {
         SCOPED_TRACE(c.words);
         GameDirectory dir;
-        const std::string words = PrepareWwiv(dir, c);
+        WriteWwivCall(dir, c.dropName);
+        const std::string words = WwivCommandLine(dir, c.words);
         {
             Board board(Way::Pipes, false);
 #ifdef SLOW_DISK_PRELOAD
@@ -430,11 +424,12 @@ TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
 #else
             const std::string& slowDisk = words;  // a sanitized door takes no preload
 #endif
-            ASSERT_TRUE(board.LaunchWwiv(dir.Path(), c.kind, slowDisk, wwivDoor32, dir.Path() + "/door32.sys"))
+            ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", c.kind, slowDisk, WwivDoor32,
+                                         dir.Path() + "/door32.sys"))
                 << board.Failure();
             ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
             ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
-            board.HangUpAndKill(0.02);
+            board.HangUpWwiv(0.04);
         }
         const std::string log = dir.ReadFile("SKARNVLD.LOG");
         EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
@@ -442,7 +437,8 @@ TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
         EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
 
         Board next(Way::Pipes, false);
-        ASSERT_TRUE(next.LaunchWwiv(dir.Path(), c.kind, words, wwivDoor32, dir.Path() + "/door32.sys"))
+        ASSERT_TRUE(next.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", c.kind, words, WwivDoor32,
+                                    dir.Path() + "/door32.sys"))
             << next.Failure();
         ASSERT_TRUE(next.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << next.Bytes();
         const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir.Path()));
@@ -450,6 +446,51 @@ TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
         EXPECT_EQ(list.find("left by nodes that ended"), std::string::npos) << list;
         for (const auto& name : Entries(dir.Path())) EXPECT_NE(name.rfind(".", 0), 0u) << name;
     }
+}
+
+// A --dir that cannot be entered: the reason on the door's standard error
+// (a STDIO chain's pty) and in the trace asked for, and no other file
+// written in WWIV's folder, which is no game directory.
+TEST(WwivLaunch, AGameDirectoryThatCannotBeEnteredSaysSo) {
+    GameDirectory dir;
+    WriteWwivCall(dir, "DOOR.SYS");
+    Board board(Way::Pipes, false);
+    ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", Wwiv::StdioDoorSys,
+                                 WwivCommandLine(dir, "--dir=%G/missing FOSSIL --dropfile=%R --trace=%G/t.txt"),
+                                 WwivDoor32,
+                                 dir.Path() + "/door32.sys"))
+        << board.Failure();
+    EXPECT_TRUE(board.WaitFor("the game directory cannot be entered")) << board.Bytes();
+    EXPECT_NE(board.Bytes().find("START-UP FAILURE"), std::string::npos) << board.Bytes();
+    EXPECT_NE(board.Bytes().find("/missing: the game directory cannot be entered: No such file or directory"),
+              std::string::npos)
+        << board.Bytes();
+    board.HangUpWwiv();
+    EXPECT_TRUE(Entries(dir.Path() + "/bbs").empty()) << "the door wrote in WWIV's own folder";
+    EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
+    EXPECT_NE(dir.ReadFile("t.txt").find("start-up failure: --dir=" + dir.Path() +
+                                         "/missing: the game directory cannot be entered"),
+              std::string::npos)
+        << dir.ReadFile("t.txt");
+}
+
+// The line a DOOR32 (Socket) chain gets without "0<&%H 1>&%H": standard
+// input is /dev/null, at its end before the first byte.  That is no caller.
+TEST(WwivLaunch, FossilOnDevNullIsAStartUpFailure) {
+    GameDirectory dir;
+    WriteWwivCall(dir, "DOOR.SYS");
+    Board board(Way::Pipes, false);
+    ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", Wwiv::Door32Socket,
+                                 WwivCommandLine(dir, "--dir=%G FOSSIL --dropfile=%R"), WwivDoor32,
+                                 dir.Path() + "/door32.sys"))
+        << board.Failure();
+    board.HangUpWwiv();  // it has ended by now, or the board waits for it
+    const std::string log = dir.ReadFile("SKARNVLD.LOG"), errors = dir.ReadFile("SKARNVLD.ERR");
+    const std::string reason = "(standard input: read-only character device /dev/null) had ended before its first byte";
+    EXPECT_NE(errors.find("START-UP FAILURE"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    EXPECT_NE(dir.ReadFile("wwiv.log").find(reason), std::string::npos) << "the board's log is not told";
+    EXPECT_EQ(log.find("Carrier Dropped"), std::string::npos) << log;
 }
 
 }  // namespace

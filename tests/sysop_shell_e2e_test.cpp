@@ -81,6 +81,8 @@ TEST_F(SysopShell, SeesTheHelpTheVersionAndWhyTheDoorDidNotStart) {
         {door + " '?'", Seen::OnTheTerminal, Directory::Elsewhere, "  --version        show the version and exit\n"},
         {door + " '?'", Seen::ThroughAPipe, Directory::Elsewhere, "Usage: skarnvld [WORD]... [OPTION]...\n"},
         {door + " '?'", Seen::ThroughAPipe, Directory::NoLibrary, "Usage: skarnvld [WORD]... [OPTION]...\n"},
+        // Named with --dir, the game directory's own help screen.
+        {door + " --dir=.. '?'", Seen::ThroughAPipe, Directory::Elsewhere, "?            This help; only when it is the whole"},
         {door + " --help --version", Seen::ThroughAPipe, Directory::Elsewhere, "Usage: skarnvld [WORD]..."},
         {door + " --help", Seen::ThroughAPipe, Directory::Ready, "  --port=N, --port=127.0.0.1:N"},
         {door + " --version", Seen::ThroughAPipe, Directory::Ready, "skarnvld (The Skarnvolden Card Game) 4.1\n"},
