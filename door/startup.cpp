@@ -116,6 +116,9 @@ void DoorStartup() {
     console.SetAttr(7);
     console.ClearScreen();
     Session.SessionPhase = Phase::StartUp;
+    // No key yet: the node is idle since it started (the monitor shows how
+    // long), not since midnight.
+    Session.LastKeyTime = TimeOfDaySeconds();
     Session.PortOpen = false;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";

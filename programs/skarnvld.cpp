@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/command_words.h"
+#include "door/node_listing.h"
 #include "door/options.h"
 #include "door/session.h"
 #include "door/startfailure.h"
@@ -108,33 +109,6 @@ void PrintHelpAsText() {
     std::fflush(stdout);
 }
 
-// What the sysop's monitor list says about this node.  Nothing until the
-// drop file (or LOCAL) has named the caller: the socket is named by the node.
-std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
-    if (Session.SessionPhase == Phase::None || Session.CallerName.empty()) return std::nullopt;
-    platform::monitor::NodeInfo info;
-    // Named by the number alone: the environment's value may be a whole
-    // folder path (Synchronet's SBBSNODE), whose number the folder gives.
-    info.node = Session.NodeNumber > 0 ? std::to_string(Session.NodeNumber)
-                : Session.LocalMode    ? "local"
-                : Session.MultiNode    ? "?"  // the board told no number
-                                       : "1";
-    info.caller = Session.CallerName;
-    if (Session.SessionPhase == Phase::StartUp)
-        info.activity = "Starting";
-    else if (Session.InChat)
-        info.activity = "Chatting with the sysop";
-    else if (Session.TableShown)
-        info.activity = "At the card table";
-    else
-        info.activity = "In the menus";
-    int32_t idle = TimeOfDaySeconds() - Session.LastKeyTime;
-    if (idle < 0) idle += 86400;
-    if (idle >= 60) info.activity += ", idle " + std::to_string(idle / 60) + " min";
-    info.minutesLeft = Session.MinutesLeft;
-    return info;
-}
-
 // The arguments the local screen's program is started again with, from
 // the game directory: --dir and --dropfile name what they named at the
 // start, whatever folder a relative path counted from.
@@ -212,7 +186,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::ConsoleOffer> offer;
     if (!words.SysopTool()) {
         offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
-                                                         platform::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
+                                                         platform::ConsoleOffer::Hooks{NodeListing, SysopTyping});
         host.renderer = offer.get();
         // Without a local keyboard the node has none until a monitor can reach it.
         if (terminal) host.keyboard = offer.get();
