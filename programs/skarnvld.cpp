@@ -92,7 +92,8 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
 
 // The door's own help screen ("?") is drawn from the text library with the
 // game directory's configuration.  Help is for a sysop at a shell anywhere:
-// outside a game directory it is --help's text, and nothing is written there.
+// outside a game directory it is --help's text, and nothing is written there;
+// nor is an error log for a command line the door cannot follow.
 bool InGameDirectory() {
     return platform::FileExists(Session.BaseName + ".CFG") && platform::FileExists(Session.BaseName + ".SLB");
 }
@@ -148,16 +149,20 @@ int main(int argc, char** argv) {
     // directory: entered before anything is opened, the trace included.
     // A board may stop relaying the door's output the moment it ends (WWIV's
     // STDIO chains do): a trace the sysop asked for keeps the reason too.
-    std::string folderFailure;
-    if (!EnterGameFolder(folderFailure) && !folderFailure.empty()) {
+    // A failure with no game directory to keep its error log: said on
+    // standard error (and in a trace the sysop asked for), no file written.
+    const auto failWithoutErrorLog = [&](const std::string& reason) {
         std::string traceFailure;
         StartTracing(arguments, tail, traceFailure);
-        if (platform::Tracing()) platform::Trace("start-up failure: " + folderFailure);
+        if (platform::Tracing()) platform::Trace("start-up failure: " + reason);
         platform::StopTrace();
-        SayStartFailure(folderFailure);
+        SayStartFailure(reason);
         return 0;  // the door's exit status is 0 whatever happened; the reason is said
-    }
+    };
+    std::string folderFailure;
+    if (!EnterGameFolder(folderFailure) && !folderFailure.empty()) return failWithoutErrorLog(folderFailure);
     if (words.question && !InGameDirectory()) return sayWhatItIs();
+    if (!LaunchFailure.empty() && !InGameDirectory()) return failWithoutErrorLog(LaunchFailure);
     std::vector<std::string> companionWords = CompanionArguments(argc, argv);
     std::vector<char*> companionArgv;
     for (auto& word : companionWords) companionArgv.push_back(word.data());

@@ -90,6 +90,10 @@ TEST_F(SysopShell, SeesTheHelpTheVersionAndWhyTheDoorDidNotStart) {
         // game directory's reach.
         {door + " --dropfile=missing/DOOR.SYS", Seen::OnTheTerminal, Directory::Ready, " START-UP FAILURE on "},
         {door + " -h", Seen::OnTheTerminal, Directory::Ready, "unknown option -h"},
+        // Outside a game directory there is no error log to keep: the reason
+        // is said, and no file is left there.
+        {door + " --no-such-option", Seen::OnTheTerminal, Directory::Elsewhere, "unknown option --no-such-option"},
+        {door + " --no-such-option LOCAL", Seen::OnTheTerminal, Directory::NoLibrary, "unknown option --no-such-option"},
         // The sysop's own session draws its message; the line comes below it.
         {door + " LOCAL", Seen::OnTheTerminal, Directory::ShortConfiguration,
          "Run SKARNVLD SETUP to write it anew.\nThe Skarnvolden Card Game START-UP FAILURE on "},
@@ -105,7 +109,7 @@ TEST_F(SysopShell, SeesTheHelpTheVersionAndWhyTheDoorDidNotStart) {
         const std::string seen = Run(folder, c.command, c.seen);
         EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
         if (c.directory == Directory::Elsewhere || c.directory == Directory::NoLibrary) {
-            EXPECT_EQ(Entries(folder), before) << "the help left a file behind";
+            EXPECT_EQ(Entries(folder), before) << "a file was left behind";
         }
         EXPECT_NE(seen.find("ended 0"), std::string::npos) << seen;
         EXPECT_TRUE(c.seen == Seen::OnTheTerminal || seen.find('\x1b') == std::string::npos) << "plain text only";
