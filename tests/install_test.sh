@@ -80,12 +80,18 @@ else
 fi
 
 # The closing hint works as printed, whether or not the programs' folder is
-# on PATH (root's PATH has no /usr/games).
+# on PATH (root's PATH has no /usr/games), and names the game directory
+# with --dir, which every board can put on its command line (WWIV has no
+# folder to start a door in), an odd path too.
 for path in "/usr/bin:/bin" "$WORK/deb/usr/games:/usr/bin:/bin"; do
     hint=$(PATH=$path "$MKGAME" "$WORK/hint" 2>/dev/null | grep -m1 ' LOCAL$')
     [ -n "$hint" ] || { fail "no hint to try the door (PATH=$path)"; continue; }
     out=$(PATH=$path bash -c "${hint% LOCAL} --version" 2>&1) && [[ $out == skarnvld* ]] \
         || fail "the hint \"$hint\" does not run the door with PATH=$path: $out"
+    hint=$(PATH=$path "$MKGAME" "$odd" 2>/dev/null | grep -m1 ' LOCAL$')
+    [[ $hint == *" --dir="* ]] || fail "the hint does not name the game directory with --dir: $hint"
+    out=$(cd / && PATH=$path bash -c "${hint% LOCAL} '?'" 2>&1 </dev/null) && [[ $out == *"This help"* ]] \
+        || fail "the hint \"$hint\" does not reach the game directory from / with PATH=$path: $out"
 done
 
 # The sysop's own files survive a second run, whatever their letter case;
