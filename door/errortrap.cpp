@@ -172,18 +172,14 @@ void FatalReport(int number) {
                              (faultDetail.empty() ? "" : ": " + faultDetail),
                          fileCause);
     for (int i = 0; i < 23; ++i) {
-        Session.OutputText.clear();
-        DoorPrint(0, 0, 0, 0, PrintMode::Line);
+        PrintText(0, 0, 0, 0, "", PrintMode::Line);
     }
-    Session.OutputText = ErrorText(number);
-    DoorPrint(0, 0, 15, 0, PrintMode::Line);
-    Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
-    DoorPrint(0, 0, 15, 0, PrintMode::Line);
+    PrintText(0, 0, 15, 0, ErrorText(number), PrintMode::Line);
+    PrintText(0, 0, 15, 0, "Please notify SYSOP of program failure in " + Session.GameTitle, PrintMode::Line);
     if (faultDetail.empty() && !RuntimeErrorName(number).empty())
         faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
-        Session.OutputText = faultDetail;
-        DoorPrint(0, 0, 7, 0, PrintMode::Line);
+        PrintText(0, 0, 7, 0, faultDetail, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
@@ -206,12 +202,9 @@ void FatalReport(int number) {
 }
 
 void ForceBack() {
-    Session.OutputText = "* ";
-    DoorPrint(12, 24, 14, 0, PrintMode::Text);
-    Session.OutputText = "Sysop Forcing You Back To BBS";
-    DoorPrintHere(15, -1);
-    Session.OutputText = " *";
-    DoorPrintHere(14, -1);
+    PrintText(12, 24, 14, 0, "* ");
+    PrintText(-1, -1, 15, -1, "Sysop Forcing You Back To BBS");
+    PrintText(-1, -1, 14, -1, " *");
     platform::Host().console.SetAttr(7);
     WriteLog(Exit::ForcedOff);
     DoorShutdown();

@@ -46,9 +46,8 @@ void OnStatusLine(Draw draw) {
     con.ShowCursor(true);
     Session.CurrentForeground = fg;
     Session.CurrentBackground = bg;
-    Session.OutputText.clear();
-    DoorPrint(row, col, fg, bg, PrintMode::Text);
-    // DoorPrint hides the cursor it places; a line being typed keeps its own.
+    PrintText(row, col, fg, bg, "");
+    // PrintText hides the cursor it places; a line being typed keeps its own.
     con.ShowCursor(visible);
 }
 
@@ -82,17 +81,15 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     if (Session.SecondsAllowed <= 0) Session.ExitReason = Exit::TimeLimit;
     OnStatusLine([&] {
         StatusText(24, 77, MinutesField(Session.MinutesLeft));
-        // The game's own time figures are drawn through DoorPrint, in the window.
+        // The game's own time figures are drawn through PrintText, in the window.
         Con().SetWindow(1, 23);
         if (Session.TableShown) {
             if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
-                Session.OutputText = std::to_string(used) + " ";
-                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
-                          PrintMode::Text);
-                Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
-                DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
-                          PrintMode::Text);
+                PrintText(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
+                          std::to_string(used) + " ");
+                PrintText(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
+                          std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : ""));
             }
             if (Session.MinutesLeft < 4 && warning == TimeWarning::WhenLow) Session.WarningDue = true;
         }
@@ -241,12 +238,10 @@ void SysopChat() {
     std::vector<platform::Cell> saved;
     for (int row = 6; row <= 16; ++row)
         for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
-    Session.LastKey.clear();
     ShowMessage(22, false);
     ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
     ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
-    Session.OutputText.clear();
-    DoorPrint(12, 20, 11, 0, PrintMode::Text);
+    PrintText(12, 20, 11, 0, "");
     con.SetForeground(11);
     con.SetBackground(0);
     con.Locate(7, 20);
@@ -283,10 +278,10 @@ void SysopChat() {
     for (int row = 6; row <= 16; ++row) {
         for (int col = 17; col <= 64; ++col, ++at) {
             const platform::Cell& cell = saved[at];
-            Session.OutputText = std::string(1, static_cast<char>(cell.ch));
+            const std::string ch(1, static_cast<char>(cell.ch));
             int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            if (col == 17) DoorPrint(row, 17, fg, bg, PrintMode::Text);
-            else DoorPrintHere(fg, bg);
+            if (col == 17) PrintText(row, 17, fg, bg, ch);
+            else PrintText(-1, -1, fg, bg, ch);
         }
     }
     Session.LastKeyTime = TimeOfDaySeconds();

@@ -71,14 +71,10 @@ void ActOnSysopKey(const std::string& key) {
 constexpr int kMostConsoleKeys = 256;
 
 void TimeOut() {
-    Session.OutputText.clear();
-    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
-    Session.OutputText = "No input in ";
-    DoorPrint(1, 1, 15, -1, PrintMode::Text);
-    Session.OutputText = "5";
-    DoorPrintHere(4, -1);
-    Session.OutputText = " minutes! ";
-    DoorPrintHere(15, -1);
+    PrintText(1, 1, ClearWindow, 0, "");
+    PrintText(1, 1, 15, -1, "No input in ");
+    PrintText(-1, -1, 4, -1, "5");
+    PrintText(-1, -1, 15, -1, " minutes! ");
     Session.ExitReason = Exit::InactivityTimeOut;
     CloseSession();
 }
@@ -138,32 +134,31 @@ void FlushKeys() {
     if (!Session.LocalMode && line)
         for (size_t left = line->Waiting(); left > 0 && !ReadKey().empty(); --left) {
         }
-    Session.LastKey.clear();
 }
 
-void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
+Answer InputKey(InputKind kind) { return InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
 
-void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo) {
+Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo,
+                  std::string_view shown) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;
     int cursor = col;
     bool pending = false;
-    if (!Session.OutputText.empty() && row > 0) {
-        buffer = Session.OutputText;
-        if (static_cast<int>(Session.OutputText.size()) < maxLength)
-            Session.OutputText.append(static_cast<size_t>(maxLength) - Session.OutputText.size(), ' ');
-        DoorPrint(row, col, -1, -1, PrintMode::Text);
+    if (!shown.empty() && row > 0) {
+        buffer = shown;
+        std::string field = buffer;
+        if (static_cast<int>(field.size()) < maxLength) field.append(static_cast<size_t>(maxLength) - field.size(), ' ');
+        PrintText(row, col, -1, -1, field);
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
-        DoorPrint(row, cursor, fg, bg, PrintMode::Text);
-    } else if (!Session.OutputText.empty()) {
-        DoorPrintHere(-1, -1);
+        PrintText(row, cursor, fg, bg, "");
+    } else if (!shown.empty()) {
+        PrintText(-1, -1, -1, -1, shown);
     } else if (maxLength > 1) {
-        Session.OutputText.assign(static_cast<size_t>(maxLength), ' ');
-        DoorPrint(row, col, fg, bg, PrintMode::Text);
-        DoorPrint(row, col, fg, bg, PrintMode::Text);
+        PrintText(row, col, fg, bg, std::string(static_cast<size_t>(maxLength), ' '));
+        PrintText(row, col, fg, bg, "");
         console.Locate(row, col);
         console.ShowCursor(true);
     }
@@ -189,22 +184,17 @@ void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind,
             DrawTimeWarning();
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
-            DoorPrintHere(fgSaved, bgSaved);
+            PrintText(-1, -1, fgSaved, bgSaved, "");
             quiet = {};  // the warning's pause has read the keyboard since
         }
         if (Session.InChat) {
             Session.InChat = false;
-            Session.LastKey = "END_CHAT";
-            return;
+            return {Ended::Chat, {}};
         }
-        Session.LastKey.clear();
         std::string key = quiet.keyboardQuiet ? std::string() : ReadConsoleKey();
         if (IsExtended(key)) {
             std::string name = ExtendedKey(key[1]);
-            if (!name.empty() && Session.LocalMode) {
-                Session.LastKey = name;
-                return;
-            }
+            if (!name.empty() && Session.LocalMode) return {Ended::Answer, name};
             key.clear();
         }
         if (key.empty() && !Session.LocalMode) key = ReadKey();
@@ -227,18 +217,11 @@ void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind,
             if (!Session.LocalMode) SendToCaller(Session.RemoteErase);
             continue;
         }
-        if (k == 13) {
-            Session.LastKey = maxLength > 1 ? buffer : key;
-            return;
-        }
+        if (k == 13) return {Ended::Answer, maxLength > 1 ? buffer : key};
         if (!Accepted(kind, k)) continue;
-        if (maxLength <= 1) {
-            Session.LastKey = key;
-            return;
-        }
+        if (maxLength <= 1) return {Ended::Answer, key};
         if (pending) {
-            Session.OutputText.assign(buffer.size(), ' ');
-            DoorPrint(row, col, fg, bg, PrintMode::Text);
+            PrintText(row, col, fg, bg, std::string(buffer.size(), ' '));
             cursor = col;
             buffer.clear();
             pending = false;

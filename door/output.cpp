@@ -124,22 +124,25 @@ void SetColor(int fg, int bg) {
     }
 }
 
-void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
+void PrintText(int row, int col, int fg, int bg, std::string_view text, PrintMode mode) {
     SetColor(fg, bg);
     CheckCarrier();
-    if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
+    if (Remote() && text == "\x07") text = {};
     std::string bytes;
     if (row > 0) bytes = CursorSequence(row, col);
-    std::string& text = Session.OutputText;
+    std::string blanks;
     if (text.size() >= 2 && text[0] == '\x1b' && text[1] == 'J') {
-        std::string count = text.substr(2);
-        bytes += "\x1b[" + count + "C";
+        std::string_view count = text.substr(2);
+        bytes += "\x1b[";
+        bytes += count;
+        bytes += 'C';
         int n = 0;
         for (char c : count) {
             if (c < '0' || c > '9' || n > 2000) break;
             n = n * 10 + (c - '0');
         }
-        text.assign(static_cast<size_t>(n), ' ');
+        blanks.assign(static_cast<size_t>(n), ' ');
+        text = blanks;
     } else {
         bytes += text;
     }
@@ -154,10 +157,7 @@ void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
         if (mode == PrintMode::Line) con.NewLine();
     }
     if (Remote()) SendToCaller(bytes);
-    text.clear();
 }
-
-void DoorPrintHere(int fg, int bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
 
 void ClearLines(int fromRow, int col, int toRow) {
     auto& con = Con();
@@ -170,7 +170,6 @@ void ClearLines(int fromRow, int col, int toRow) {
         con.ShowCursor(false);
         if (col <= 80) con.Write(std::string(static_cast<size_t>(81 - col), ' '));
     }
-    Session.OutputText.clear();
 }
 
 std::string FormatThousands(std::string_view text) {
@@ -190,9 +189,3 @@ std::string FormatThousands(std::string_view text) {
 std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 void ResetOutput() { callerBuffer.clear(); }
-
-void PrintText(int row, int col, int fg, int bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, PrintMode::Text);
-    else DoorPrintHere(fg, bg);
-}

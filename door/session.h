@@ -1,7 +1,7 @@
 // door/: the door framework, what any door game stands on.  It holds the
 // one session record (Session, below) and what works on it: the start-up
 // (command words, options, configuration, drop files, the caller's line),
-// the output to both screens (DoorPrint), the one input loop (InputField),
+// the output to both screens (PrintText), the one input loop (InputField),
 // the session guard (time, status line, sysop keys and chat), the text
 // library, the error trap and the log.  Rows and columns count from 1;
 // colours are the PC's (door/output.h); times of day are seconds since
@@ -87,14 +87,12 @@ struct DoorSession {
     bool ErrorReported = false;
 
     // Terminal output.
-    std::string OutputText;
     int CurrentForeground = 7, CurrentBackground = 0;
 
     // Key input.
-    std::string LastKey;
     int32_t LastKeyTime = 0;
     // From the sysop's start of a chat until the input loop has handed the
-    // game its end ("END_CHAT"): true while the chat runs.
+    // game its end (Ended::Chat): true while the chat runs.
     bool InChat = false;
 
     // Session guard.
@@ -124,7 +122,9 @@ void ReadSetup();
 // blanks (a blank after it makes it no request).
 bool HelpRequested(const std::string& commandTail);
 void SetTimeLimit(int& minutes);
-void Pause(double seconds, bool interruptible);
+// Waits seconds; an interruptible pause ends at the first key and returns
+// it ("" when none came).
+std::string Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
 void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute);
 void SplitOpen();

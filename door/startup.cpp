@@ -22,8 +22,7 @@ namespace {
 // The three answers of a start-up question, read until one of them comes.
 char AskUntil(const std::string& answers) {
     for (;;) {
-        InputKey(InputKind::Alpha);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::Alpha).text);
         if (key.size() == 1 && answers.find(key[0]) != std::string::npos) return key[0];
     }
 }
@@ -117,8 +116,7 @@ void DoorStartup() {
     if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
-        Session.OutputText = "!|w0000270N02|1K|#|#|#\r";
-        DoorPrintHere(-1, -1);
+        PrintText(-1, -1, -1, -1, "!|w0000270N02|1K|#|#|#\r");
     }
     DrawStatusLine();
     if (Session.LocalMode) {
@@ -148,16 +146,11 @@ void DoorStartup() {
                 CloseSession();
         }
     } else if (Session.MidnightMinutes == 0) {
-        Session.OutputText = "* ";
-        DoorPrint(23, 26, 14, -1, PrintMode::Text);
-        Session.OutputText = "Press ";
-        DoorPrintHere(15, -1);
-        Session.OutputText = "Any Key ";
-        DoorPrintHere(14, -1);
-        Session.OutputText = "to continue";
-        DoorPrintHere(15, -1);
-        Session.OutputText = " *";
-        DoorPrintHere(14, -1);
+        PrintText(23, 26, 14, -1, "* ");
+        PrintText(-1, -1, 15, -1, "Press ");
+        PrintText(-1, -1, 14, -1, "Any Key ");
+        PrintText(-1, -1, 15, -1, "to continue");
+        PrintText(-1, -1, 14, -1, " *");
         InputKey(InputKind::Any);
     }
     Session.ErrorStage = 0;

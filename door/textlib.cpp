@@ -69,21 +69,18 @@ FieldValues SessionFields() {
 }
 
 // A message drawn by the door: on the console and, in a remote session, to
-// the caller, through DoorPrint.
+// the caller, through PrintText.
 struct DoorSteps : MessageSteps {
     void Text(std::string_view text) override {
-        Session.OutputText = text;
-        DoorPrintHere(-1, -1);
+        PrintText(-1, -1, -1, -1, text);
     }
     void Foreground(int colour) override { SetColor(colour, -1); }
     void Background(int colour) override { SetColor(-1, colour); }
     void MoveRight(int cells) override {
-        Session.OutputText = "\x1bJ" + std::to_string(cells);
-        DoorPrintHere(-1, -1);
+        PrintText(-1, -1, -1, -1, "\x1bJ" + std::to_string(cells));
     }
     void Position(int row, int col) override {
-        Session.OutputText.clear();
-        DoorPrint(row, col, -1, -1, PrintMode::Text);
+        PrintText(row, col, -1, -1, "");
     }
     void Field(std::string_view field) override { Text(FieldText(field)); }
 };
@@ -112,7 +109,6 @@ std::string LibraryMessageFile(int n) {
 void ShowMessage(int n, bool clear) {
     if (clear) SetColor(ClearWindow, -1);
     std::string message = LibraryMessageFile(n);
-    Session.OutputText.clear();
     DoorSteps steps;
     WalkMessage(message, steps);
     if (Session.EndAfterMessage) {
@@ -135,13 +131,11 @@ void ShowHelp(int colour) {
             line[0] = ' ';
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
-        Session.OutputText = line;
-        DoorPrint(counter + 3, column, colour, -1, PrintMode::Text);
+        PrintText(counter + 3, column, colour, -1, line);
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, false);
-            InputKey(InputKind::AlphaNumeric);
-            if (Upper(Session.LastKey) == "A") return;
+            if (Upper(InputKey(InputKind::AlphaNumeric).text) == "A") return;
             ClearLines(4, 1, 21);
             ClearLines(23, 1, 23);
         }
@@ -170,13 +164,13 @@ void TitleScreen() {
     for (int k = 0; k < 23; ++k) {
         std::string_view part = std::string_view(text).substr(at, piece);
         console.Feed(part);
-        Session.LastKey = ReadPauseKey();
+        std::string key = ReadPauseKey();
         if (!Session.LocalMode) {
             CheckCarrier();
-            Session.LastKey = ReadKey();
+            key = ReadKey();
             SendToCaller(part);
         }
-        if (Upper(Session.LastKey) == "S") return;
+        if (Upper(key) == "S") return;
         at += piece;
     }
     if (rest > 0) {

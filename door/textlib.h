@@ -10,7 +10,7 @@
 // Draws message n of the text library on both screens (clear: the window is
 // cleared first).  It ends the program in three cases: the library is missing
 // (error 53) or does not hold message n (error 62), both through the fatal
-// report; the carrier drops while it is drawn (as every DoorPrint); and
+// report; the carrier drops while it is drawn (as every PrintText); and
 // Session.EndAfterMessage is set, as the error trap sets it to show a
 // start-up stage's message as its last word, after which the door shuts
 // down in grey on black.

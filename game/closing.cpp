@@ -1,5 +1,6 @@
 #include "game/closing.h"
 
+#include "door/config.h"
 #include "door/errortrap.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -58,13 +59,12 @@ void GameOver(bool noBanner) {
     PrintText(-1, -1, 14, -1, "N");
     PrintText(-1, -1, 5, -1, "]o");
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        std::string key = Session.LastKey;
-        if (key == "y" || key == "Y") {
+        const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
+        if (key == "Y") {
             ShowScoreBoard(true);
             break;
         }
-        if (key == "n" || key == "N") break;
+        if (key == "N") break;
     }
     PrintText(1, 1, ClearWindow, -1, "");
     Session.ExitReason = Exit::Normal;
@@ -72,18 +72,19 @@ void GameOver(bool noBanner) {
 }
 
 void QuitPrompt() {
-    DoorPrintHere(-1, 0);
+    PrintText(-1, -1, -1, 0, "");
     ClearLines(18, 46, 18);
     PrintText(18, 52, 15, 0, "Quit Game [ ]es / [ ]o");
     PrintText(18, 63, 14, -1, "Y");
     PrintText(18, 71, -1, -1, "N");
+    bool yes;
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        for (char& c : Session.LastKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (Session.LastKey == "Y" || Session.LastKey == "N") break;
+        const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
+        yes = key == "Y";
+        if (yes || key == "N") break;
     }
     ClearLines(18, 46, 18);
-    if (Session.LastKey == "Y") {
+    if (yes) {
         GameOver(false);
     }
 }

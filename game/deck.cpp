@@ -90,9 +90,9 @@ GuessOutcome GuessLoop() {
     for (;;) {
         if (Game.CorrectCount == 4) return GuessOutcome::Won;
         WriteGuessPrompt();
-        InputKey(InputKind::AlphaNumeric);
-        const std::string key = UpperCase(Session.LastKey);
-        if (key == "END_CHAT" || key == "R") {
+        const Answer answer = InputKey(InputKind::AlphaNumeric);
+        const std::string key = UpperCase(answer.text);
+        if (answer.ended == Ended::Chat || key == "R") {
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }

@@ -149,8 +149,7 @@ void MainMenu() {
     for (;;) {
         DrawMenu();
         for (bool redraw = false; !redraw;) {
-            InputKey(InputKind::AlphaNumeric);
-            std::string key = UpperCase(Session.LastKey);
+            std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
             if (key == "1") {
                 OpeningEffect();
                 return;
@@ -171,8 +170,7 @@ void ConfirmQuit() {
     PrintText(12, 30, -1, -1, "quit before you play?");
     PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");
     for (;;) {
-        InputKey(InputKind::Alpha);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::Alpha).text);
         if (key == "Y") {
             ClearScreen();
             Session.ExitReason = Exit::QuitBeforePlaying;

@@ -41,8 +41,7 @@ void CountUp(Count& count) {
 // Reads one key until it is Y or N; returns true for Y.
 bool AskYesNo() {
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
         if (key == "Y") return true;
         if (key == "N") return false;
     }
@@ -96,12 +95,12 @@ void OfferExtraDay() {
     PrintText(19, 30, 14, -1, "Enter Day Number:");
     int day;
     for (;;) {
-        Session.OutputText.clear();
-        InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
+        const Answer answer = InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
         // After a sysop chat (its rectangle already drawn back) or a local
         // navigation key the day is simply asked again: neither is an answer.
-        if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;
-        const int32_t d = NumericValue(Session.LastKey);
+        const std::string& typed = answer.text;
+        if (answer.ended == Ended::Chat || (!typed.empty() && (typed[0] < '0' || typed[0] > '9'))) continue;
+        const int32_t d = NumericValue(typed);
         if (d <= 0) {
             // Leaving here has no reason of its own.
             Session.ExitReason = Exit::None;

@@ -57,8 +57,8 @@ int SuperSpare() {
 }
 
 // Keys that leave for the redraw path, at any prompt of the game.
-bool RedrawKey(const std::string& key) {
-    if (key == "END_CHAT" || key == "R") return true;
+bool RedrawKey(const Answer& answer, const std::string& key) {
+    if (answer.ended == Ended::Chat || key == "R") return true;
     if (key == "I") {
         ShowHelp(15);
         return true;
@@ -100,8 +100,8 @@ Outcome SuperGuess() {
     Game.SuperPhase = GuessDue;
     for (;;) {
         WriteGuessPrompt();
-        InputKey(InputKind::AlphaNumeric);
-        const std::string key = UpperCase(Session.LastKey);
+        const Answer answer = InputKey(InputKind::AlphaNumeric);
+        const std::string key = UpperCase(answer.text);
         if (key == "L" || key == "H") {
             ClearMessageRow();
             const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
@@ -118,7 +118,7 @@ Outcome SuperGuess() {
             }
             return Outcome::Over;
         }
-        if (RedrawKey(key)) {
+        if (RedrawKey(answer, key)) {
             Game.RedrawPending = true;
             return Outcome::Redraw;
         }
@@ -135,17 +135,18 @@ Outcome WagerAndGuess() {
     PrintText(18, column, 15, 0, "Enter Wager :");
     for (;;) {
         Game.SuperPhase = WagerDue;
+        std::string shown;
         if (Game.CurrentSlot != 12) {
             Game.MinimumWager = 0;
-            Session.OutputText.clear();
         } else {
             // At least half of the score goes on the final card; Enter alone takes it.
             Game.MinimumWager = Game.PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
-            Session.OutputText = MoneyText(Game.MinimumWager);
+            shown = MoneyText(Game.MinimumWager);
         }
-        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned);
-        const std::string key = UpperCase(Session.LastKey);
-        if (RedrawKey(key)) {
+        const Answer answer =
+            InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned, shown);
+        const std::string key = UpperCase(answer.text);
+        if (RedrawKey(answer, key)) {
             Game.RedrawPending = true;
             return Outcome::Redraw;
         }
@@ -162,7 +163,7 @@ Outcome WagerAndGuess() {
             PrintText(18, column, 15, 0, "Enter Wager :");
             continue;
         }
-        Game.Wager = EntryAmount(Session.LastKey);
+        Game.Wager = EntryAmount(answer.text);
         if (Game.Wager > 0 && Game.Wager <= Game.PlayAccount && Game.Wager >= Game.MinimumWager) break;
         PrintText(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
     }

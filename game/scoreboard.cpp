@@ -60,8 +60,8 @@ bool AbortAtPagePrompt() {
     WriteHere(12, "***");
     PrintText(PromptRow, 31, 15, -1, "C");
     PrintText(PromptRow, 44, -1, -1, "A");
-    InputKey(InputKind::AlphaNumeric);
-    return Session.LastKey.size() == 1 && std::toupper(static_cast<unsigned char>(Session.LastKey[0])) == 'A';
+    const std::string key = InputKey(InputKind::AlphaNumeric).text;
+    return key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'A';
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void ShowScoreBoard(bool saveFirst) {
             if (AbortAtPagePrompt()) return;
             ClearPrompt();
             k = 0;
-            DoorPrintHere(-1, 0);
+            PrintText(-1, -1, -1, 0, "");
             ClearLines(10, 1, 19);
         }
     }

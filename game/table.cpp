@@ -22,9 +22,8 @@ std::string Blanks(int count) { return std::string(static_cast<size_t>(count), '
 void DrawRow(int row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
-        Session.OutputText = p.text;
-        if (first) DoorPrint(row, 1, p.fg, p.bg, PrintMode::Text);
-        else DoorPrintHere(p.fg, p.bg);
+        if (first) PrintText(row, 1, p.fg, p.bg, p.text);
+        else PrintText(-1, -1, p.fg, p.bg, p.text);
         first = false;
     }
 }
@@ -34,8 +33,7 @@ const Piece Border{Code(177), 13, 0};
 // Columns 35 to 80 of the plain rows: the spare column and the card panel, empty.
 void EmptyPanels() {
     for (const Piece& p : {Border, Piece{Blanks(9), 7, 0}, Border, Piece{Blanks(35), 7, 0}}) {
-        Session.OutputText = p.text;
-        DoorPrintHere(p.fg, p.bg);
+        PrintText(-1, -1, p.fg, p.bg, p.text);
     }
 }
 
@@ -53,8 +51,7 @@ void LabelRow(int row, std::initializer_list<Piece> pieces) {
 void Legend(std::initializer_list<std::pair<const char*, const char*>> keys) {
     for (const auto& [letter, word] : keys) {
         for (const Piece& p : {Piece{"[", 5, 0}, Piece{letter, 14, 0}, Piece{"]", 5, 0}, Piece{word, 13, 0}}) {
-            Session.OutputText = p.text;
-            DoorPrintHere(p.fg, p.bg);
+            PrintText(-1, -1, p.fg, p.bg, p.text);
         }
     }
 }
@@ -72,8 +69,7 @@ std::string ValueText(int value) {
 std::string Digits(uint64_t n) { return std::to_string(n); }
 
 void ShowMoney(int row, Money amount) {
-    Session.OutputText = MoneyField(amount);
-    DoorPrint(row, 18, 0, 7, PrintMode::Text);
+    PrintText(row, 18, 0, 7, MoneyField(amount));
 }
 
 }  // namespace
@@ -106,8 +102,7 @@ std::string MoneyField(Money amount) {
 }
 
 void DrawCardTable() {
-    Session.OutputText.clear();
-    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
+    PrintText(1, 1, ClearWindow, 0, "");
     const std::string crest = Code(177) + "  " + Code(219);
     DrawRow(1, {{Code(219) + Repeat(223, 33) + Code(219) + Repeat(223, 9) + Code(219) + Repeat(223, 35), 5, 0}});
     DrawRow(2, {{Code(177) + Blanks(4), 13, 0},
@@ -193,28 +188,24 @@ void DrawCardFace(int slot) {
     const std::string lines[3] = {v + s + Blanks(4 - static_cast<int>(v.size())), "  " + s + "  ",
                                   Blanks(4 - static_cast<int>(v.size())) + s + v};
     for (int i = 0; i < 3; ++i) {
-        Session.OutputText = lines[i];
-        DoorPrint(r + i, c, card.CardColour, 7, PrintMode::Text);
+        PrintText(r + i, c, card.CardColour, 7, lines[i]);
     }
 }
 
 void DrawCardBack(int slot) {
     const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
-        Session.OutputText = Repeat(177, 5);
-        if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
-        else DoorPrint(r + i, c, -1, -1, PrintMode::Text);
+        if (i == 0) PrintText(r, c, 4, 0, Repeat(177, 5));
+        else PrintText(r + i, c, -1, -1, Repeat(177, 5));
     }
 }
 
 void ClearCards() {
-    Session.OutputText.clear();
-    DoorPrintHere(-1, 0);
+    PrintText(-1, -1, -1, 0, "");
     for (int r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
-            Session.OutputText = Blanks(5);
-            if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
-            else DoorPrint(r + i, 38, -1, -1, PrintMode::Text);
+            if (i == 0) PrintText(r, 38, 4, 0, Blanks(5));
+            else PrintText(r + i, 38, -1, -1, Blanks(5));
         }
     }
     ClearLines(6, 46, 16);

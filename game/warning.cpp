@@ -8,19 +8,12 @@
 void ShowTimeWarning() {
     Session.WarningDue = false;
     if (!Session.TableShown) return;
-    Session.OutputText = "Warning ! ";
-    DoorPrint(17, 4, 12, 0, PrintMode::Text);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
-    Session.OutputText = std::to_string(Session.MinutesLeft);
-    DoorPrintHere(15, -1);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
-    Session.OutputText = " Minutes Remaining";
-    DoorPrintHere(14, -1);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
+    PrintText(17, 4, 12, 0, "Warning ! ");
+    PrintText(-1, -1, -1, -1, "\x07");
+    PrintText(-1, -1, 15, -1, std::to_string(Session.MinutesLeft));
+    PrintText(-1, -1, -1, -1, "\x07");
+    PrintText(-1, -1, 14, -1, " Minutes Remaining");
+    PrintText(-1, -1, -1, -1, "\x07");
     Pause(3, true);
-    Session.OutputText = std::string(29, ' ');
-    DoorPrint(17, 4, -1, 0, PrintMode::Text);
+    PrintText(17, 4, -1, 0, std::string(29, ' '));
 }

@@ -11,8 +11,7 @@ class OutputTest : public DoorTest {
 protected:
     OutputTest() { StartedRemote(); }
     void Print(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode, const std::string& text) {
-        Session.OutputText = text;
-        DoorPrint(row, col, fg, bg, mode);
+        PrintText(row, col, fg, bg, text, mode);
     }
 };
 
