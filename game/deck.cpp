@@ -17,7 +17,7 @@ ShuffleSource source = nullptr;
 
 uint32_t Draw(uint32_t n) { return source ? source(n) : RandomBelow(n); }
 
-void Mix(bool showProgress) {
+void Mix(CardDeck& deck, bool showProgress) {
     for (int k = 1; k <= 104; ++k) {
         uint32_t a, b;
         do {
@@ -25,7 +25,7 @@ void Mix(bool showProgress) {
             b = Draw(52) + 1;
         } while (a == b);
         if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, 12, 0, ".");
-        std::swap(Game.Deck[a], Game.Deck[b]);
+        std::swap(deck[a], deck[b]);
     }
 }
 
@@ -33,24 +33,26 @@ void Mix(bool showProgress) {
 
 void SetShuffleSource(ShuffleSource s) { source = s; }
 
-void BuildDeck() {
+CardDeck BuildDeck(bool monochrome) {
+    CardDeck deck{};
     int suit = 2;
-    int colour = Session.DisplayMode == 2 ? 0 : 4;
+    int colour = monochrome ? 0 : 4;
     size_t n = 0;
     for (int i = 0; i < 4; ++i) {
         ++suit;
         if (suit > 4) colour = 0;
-        for (int r = 1; r <= 13; ++r) Game.Deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
+        for (int r = 1; r <= 13; ++r) deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
     }
+    return deck;
 }
 
-void MixDeck() { Mix(false); }
+void MixDeck(CardDeck& deck) { Mix(deck, false); }
 
 void Shuffle() {
     PrintText(18, 54, 15, 0, "Shuffling");
-    BuildDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == 2);
     PrintText(-1, -1, 12, 0, ".");
-    Mix(true);
+    Mix(Game.Deck, true);
     PrintText(-1, -1, 15, -1, "Done");
     PrintText(-1, -1, 12, -1, "!");
     Pause(3, true);

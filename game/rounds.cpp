@@ -75,7 +75,7 @@ void WonRound() {
     PrintText(-1, -1, 12, -1, "Round ");
     PrintText(-1, -1, 15, -1, std::to_string(Game.RoundNumber));
     Game.PlayAccount = AddMoney(Game.PlayAccount, RoundValue);
-    ShowPlayAccount();
+    ShowPlayAccount(Game.PlayAccount);
     Pause(2, true);
     RemoveNormalRound();
     ClearLines(18, 46, 18);
@@ -86,8 +86,8 @@ Outcome EndCheck() {
     // Bankrupt: on the final card the poured-in score is gone as well.
     if (Game.CurrentSlot == 13) Game.Player.MonthlyScore = 0;
     Game.PlayAccount = 0;
-    ShowBankAccount();
-    ShowPlayAccount();
+    ShowBankAccount(Game.Player.MonthlyScore);
+    ShowPlayAccount(Game.PlayAccount);
     PrintText(18, 56, 15, 0, "You ");
     PrintText(-1, -1, 12, -1, "Bankrupted");
     PrintText(-1, -1, 15, -1, "!");
@@ -109,11 +109,11 @@ Outcome SuperGuess() {
             // No ties here: equal cards lose the wager.
             if (key == "L" ? next < shown : next > shown) {
                 Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Wager);
-                ShowPlayAccount();
+                ShowPlayAccount(Game.PlayAccount);
                 AnnounceCorrect();
             } else {
                 Game.PlayAccount = SubtractMoney(Game.PlayAccount, Game.Wager);
-                ShowPlayAccount();
+                ShowPlayAccount(Game.PlayAccount);
                 AnnounceWrong();
             }
             return Outcome::Over;
@@ -189,8 +189,8 @@ Outcome SuperSteps(bool guessFirst) {
             // The final card: the month's score is staked with the game's.
             Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Player.MonthlyScore);
             Game.Player.MonthlyScore = Game.PlayAccount;
-            ShowPlayAccount();
-            ShowBankAccount();
+            ShowPlayAccount(Game.PlayAccount);
+            ShowBankAccount(Game.Player.MonthlyScore);
             PrintText(18, 47, 15, 0, "Must Wager At Least ");
             PrintText(-1, -1, 12, -1, "Half ");
             PrintText(-1, -1, 15, -1, "Of Score");
@@ -199,8 +199,8 @@ Outcome SuperSteps(bool guessFirst) {
         Game.RedrawPending = false;
         if (Game.CurrentSlot >= 13) {
             Game.Player.MonthlyScore = Game.PlayAccount;
-            ShowPlayAccount();
-            ShowBankAccount();
+            ShowPlayAccount(Game.PlayAccount);
+            ShowBankAccount(Game.Player.MonthlyScore);
             return EndCheck();
         }
         ClearMessageRow();
@@ -274,8 +274,8 @@ Outcome EnterTable() {
     Session.TableShown = true;
     CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
     PrintText(13, 21, -1, -1, std::to_string(Game.Player.DaysPlayed));
-    ShowPlayAccount();
-    ShowBankAccount();
+    ShowPlayAccount(Game.PlayAccount);
+    ShowBankAccount(Game.Player.MonthlyScore);
     if (Game.SuperRound) return SuperRoundPlay();
     if (!Game.RedrawPending) return NormalRounds(false);
     for (int slot = 1; slot <= 6; ++slot) DrawSlot(slot);

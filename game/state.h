@@ -25,6 +25,9 @@ struct Card {
     bool FaceUp = false;
 };
 
+// Positions 1 to 52 (0 is unused).
+using CardDeck = std::array<Card, 53>;
+
 // The two steps of a super-round guess.
 constexpr int WagerDue = 1;
 constexpr int GuessDue = 2;
@@ -48,7 +51,7 @@ struct GameState {
 
     // The cards (deck.cpp).
     // Positions 1 to 52 (0 is unused); table slot k shows Deck position k.
-    std::array<Card, 53> Deck{};
+    CardDeck Deck{};
     // Top-left corner of each slot's card, slots 1 to 15.
     std::array<int, 16> SlotRow{}, SlotColumn{};
     int CurrentSlot = 0;   // the next card to guess; it is compared with CurrentSlot - 1

@@ -211,9 +211,9 @@ void ClearCards() {
     ClearLines(6, 46, 16);
 }
 
-void ShowPlayAccount() { ShowMoney(18, Game.PlayAccount); }
+void ShowPlayAccount(Money playAccount) { ShowMoney(18, playAccount); }
 
-void ShowBankAccount() { ShowMoney(20, Game.Player.MonthlyScore); }
+void ShowBankAccount(Money monthlyScore) { ShowMoney(20, monthlyScore); }
 
 void ToggleColourMono() {
     int red;

@@ -16,9 +16,10 @@ void DrawCardBack(int slot);
 void ClearCards();
 // Row 18 of the card panel emptied, on a black background.
 void ClearMessageRow();
-// PlayAccount into row 18 and MonthlyScore (the bank account) into row 20.
-void ShowPlayAccount();
-void ShowBankAccount();
+// The play account into row 18 and the bank account (the MonthlyScore)
+// into row 20.
+void ShowPlayAccount(Money playAccount);
+void ShowBankAccount(Money monthlyScore);
 // Flips DisplayMode and recolours the red suits; the caller redraws.
 void ToggleColourMono();
 

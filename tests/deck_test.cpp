@@ -19,7 +19,7 @@ int CardIndex(const Card& card) { return (card.Suit - 3) * 13 + (card.Value == 1
 TEST(DeckTest, BuiltInSuitAndRankOrder) {
     for (int16_t mode : {1, 2}) {
         Session.DisplayMode = mode;
-        BuildDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == 2);
         for (size_t n = 1; n <= 52; ++n) {
             const Card& card = Game.Deck[n];
             const int suit = 3 + static_cast<int>((n - 1) / 13), rank = static_cast<int>((n - 1) % 13) + 1;
@@ -52,10 +52,10 @@ TEST(DeckTest, MixExchangesTheDrawnPositionsAndRedrawsEqualOnes) {
     for (int k = 0; k < 103; ++k) draws.insert(draws.end(), {2, 3});
     drawsTaken = 0;
     SetShuffleSource(&Scripted);
-    BuildDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == 2);
     Game.Deck[5].FaceUp = true;
-    BuildDeck();
-    MixDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == 2);
+    MixDeck(Game.Deck);
     SetShuffleSource(nullptr);
     EXPECT_EQ(drawsTaken, 210);
     EXPECT_TRUE(draws.empty());
@@ -69,8 +69,8 @@ TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt)
     constexpr int shuffles = 52 * 200;
     std::array<int, 52> atSlotOne{};
     for (int s = 0; s < shuffles; ++s) {
-        BuildDeck();
-        MixDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == 2);
+        MixDeck(Game.Deck);
         std::array<int, 52> order{};
         std::array<bool, 52> seen{};
         for (size_t n = 1; n <= 52; ++n) {
@@ -122,7 +122,7 @@ protected:
     }
     // Slots 1 to 5 and the spare (slot 6) with these values.
     void Lay(const std::array<int16_t, 6>& values) {
-        BuildDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == 2);
         for (size_t k = 0; k < 6; ++k) Game.Deck[k + 1] = Card{5, values[k], 0, false};
         DrawCardTable();
         LayNormalRound();

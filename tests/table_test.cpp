@@ -173,8 +173,8 @@ TEST_F(TableTest, MoneyFieldsRightAligned) {
     for (const Case& c : cases) {
         Game.PlayAccount = c.amount;
         Game.Player.MonthlyScore = c.amount;
-        ShowPlayAccount();
-        ShowBankAccount();
+        ShowPlayAccount(Game.PlayAccount);
+        ShowBankAccount(Game.Player.MonthlyScore);
         for (int row : {18, 20}) {
             EXPECT_EQ(Text(row, 18, 16), c.shown) << c.amount;
             EXPECT_EQ(Cell(row, 18).attr, 0x70);
@@ -211,7 +211,7 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     } cases[] = {{1, 2, 0}, {2, 1, 4}, {0, 1, 4}};
     for (const Case& c : cases) {
         Session.DisplayMode = c.from;
-        BuildDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == 2);
         ToggleColourMono();
         EXPECT_EQ(Session.DisplayMode, c.to);
         for (size_t n = 1; n <= 52; ++n) {
@@ -221,7 +221,7 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     }
     // A heart drawn in Mono is black on grey.
     Session.DisplayMode = 1;
-    BuildDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == 2);
     ToggleColourMono();
     Game.SlotRow[1] = 6;
     Game.SlotColumn[1] = 49;
