@@ -172,14 +172,15 @@ void FatalReport(int number) {
                              (faultDetail.empty() ? "" : ": " + faultDetail),
                          fileCause);
     for (int i = 0; i < 23; ++i) {
-        PrintText(0, 0, 0, 0, "", PrintMode::Line);
+        PrintText(0, 0, Colour::Black, Colour::Black, "", PrintMode::Line);
     }
-    PrintText(0, 0, 15, 0, ErrorText(number), PrintMode::Line);
-    PrintText(0, 0, 15, 0, "Please notify SYSOP of program failure in " + Session.GameTitle, PrintMode::Line);
+    PrintText(0, 0, Colour::White, Colour::Black, ErrorText(number), PrintMode::Line);
+    PrintText(0, 0, Colour::White, Colour::Black, "Please notify SYSOP of program failure in " + Session.GameTitle,
+              PrintMode::Line);
     if (faultDetail.empty() && !RuntimeErrorName(number).empty())
         faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
     if (!faultDetail.empty()) {
-        PrintText(0, 0, 7, 0, faultDetail, PrintMode::Line);
+        PrintText(0, 0, Colour::Grey, Colour::Black, faultDetail, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
@@ -202,9 +203,9 @@ void FatalReport(int number) {
 }
 
 void ForceBack() {
-    PrintText(12, 24, 14, 0, "* ");
-    PrintText(-1, -1, 15, -1, "Sysop Forcing You Back To BBS");
-    PrintText(-1, -1, 14, -1, " *");
+    PrintText(12, 24, Colour::Yellow, Colour::Black, "* ");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
+    PrintText(-1, -1, Colour::Yellow, Colour::Keep, " *");
     platform::Host().console.SetAttr(7);
     WriteLog(Exit::ForcedOff);
     DoorShutdown();

@@ -239,11 +239,11 @@ void SysopChat() {
     for (int row = 6; row <= 16; ++row)
         for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
     ShowMessage(22, false);
-    ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
-    ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
-    PrintText(12, 20, 11, 0, "");
-    con.SetForeground(11);
-    con.SetBackground(0);
+    ChatArea sysop{7, 10, Colour::Yellow, "\x1b[1;33m", 7, 20};
+    ChatArea caller{12, 15, Colour::LightCyan, "\x1b[1;36m", 12, 20};
+    PrintText(12, 20, Colour::LightCyan, Colour::Black, "");
+    con.SetForeground(Colour::LightCyan);
+    con.SetBackground(Colour::Black);
     con.Locate(7, 20);
     con.ShowCursor(true);
     platform::WaitResult quiet;  // the last idle wait saw no key

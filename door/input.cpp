@@ -71,10 +71,10 @@ void ActOnSysopKey(const std::string& key) {
 constexpr int kMostConsoleKeys = 256;
 
 void TimeOut() {
-    PrintText(1, 1, ClearWindow, 0, "");
-    PrintText(1, 1, 15, -1, "No input in ");
-    PrintText(-1, -1, 4, -1, "5");
-    PrintText(-1, -1, 15, -1, " minutes! ");
+    PrintText(1, 1, ClearWindow, Colour::Black, "");
+    PrintText(1, 1, Colour::White, Colour::Keep, "No input in ");
+    PrintText(-1, -1, Colour::Red, Colour::Keep, "5");
+    PrintText(-1, -1, Colour::White, Colour::Keep, " minutes! ");
     Session.ExitReason = Exit::InactivityTimeOut;
     CloseSession();
 }
@@ -136,7 +136,7 @@ void FlushKeys() {
         }
 }
 
-Answer InputKey(InputKind kind) { return InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
+Answer InputKey(InputKind kind) { return InputField(-1, -1, Colour::Keep, Colour::Keep, 1, kind, KeyEcho::AtCursor); }
 
 Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo,
                   std::string_view shown) {
@@ -149,13 +149,13 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
         buffer = shown;
         std::string field = buffer;
         if (static_cast<int>(field.size()) < maxLength) field.append(static_cast<size_t>(maxLength) - field.size(), ' ');
-        PrintText(row, col, -1, -1, field);
+        PrintText(row, col, Colour::Keep, Colour::Keep, field);
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
         PrintText(row, cursor, fg, bg, "");
     } else if (!shown.empty()) {
-        PrintText(-1, -1, -1, -1, shown);
+        PrintText(-1, -1, Colour::Keep, Colour::Keep, shown);
     } else if (maxLength > 1) {
         PrintText(row, col, fg, bg, std::string(static_cast<size_t>(maxLength), ' '));
         PrintText(row, col, fg, bg, "");

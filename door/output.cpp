@@ -25,15 +25,15 @@ char AnsiDigit(int pc) { return static_cast<char>('0' + platform::kSwapRedBlue[s
 
 std::string ForegroundSequence(int fg) {
     if (fg == ClearWindow) return "\x1b[2J";
-    if (fg < 0 || fg > 15) return "";
-    std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
+    if (fg < 0 || fg > Colour::LastForeground) return "";
+    std::string s = fg < Colour::DarkGrey ? "\x1b[0;3" : "\x1b[1;3";
     s += AnsiDigit(fg & 7);
     s += 'm';
     return s;
 }
 
 std::string BackgroundSequence(int bg) {
-    if (bg < 0 || bg > 7) return "";
+    if (bg < 0 || bg > Colour::LastBackground) return "";
     std::string s = "\x1b[4";
     s += AnsiDigit(bg);
     s += 'm';
@@ -74,15 +74,15 @@ void PresentScreens() {
 
 void SetColor(int fg, int bg) {
     if (Session.DisplayMode == 2) {
-        if (fg == 0) fg = bg == 7 ? 0 : 7;
-        else if (fg >= 1 && fg <= 7) fg = 7;
-        else if (fg >= 9 && fg <= 15) fg = 15;
-        if (bg >= 0 && bg <= 6) bg = 0;
+        if (fg == Colour::Black) fg = bg == Colour::Grey ? Colour::Black : Colour::Grey;
+        else if (fg >= Colour::Blue && fg <= Colour::Grey) fg = Colour::Grey;
+        else if (fg >= Colour::LightBlue && fg <= Colour::White) fg = Colour::White;
+        if (bg >= Colour::Black && bg <= Colour::Brown) bg = Colour::Black;
     }
     auto& con = Con();
     std::string fgSeq, bgSeq;
     if (fg >= 0) {
-        if (fg <= 15) {
+        if (fg <= Colour::LastForeground) {
             con.SetForeground(fg);
             Session.CurrentForeground = fg;
             fgSeq = ForegroundSequence(fg);
@@ -91,25 +91,26 @@ void SetColor(int fg, int bg) {
         }
         // The intensity-0 sequence resets the terminal's background, and a
         // clear should fill with the current one: send it again.
-        if (!(fg >= 8 && fg <= 15) && bg < 0 && Session.CurrentBackground != 0) bg = Session.CurrentBackground;
+        const bool bright = fg >= Colour::DarkGrey && fg <= Colour::White;
+        if (!bright && bg < 0 && Session.CurrentBackground != Colour::Black) bg = Session.CurrentBackground;
     }
-    if (bg >= 0 && bg <= 7) {
+    if (bg >= 0 && bg <= Colour::LastBackground) {
         con.SetBackground(bg);
         Session.CurrentBackground = bg;
         bgSeq = BackgroundSequence(bg);
     }
     if (Session.ConsoleType != 1) {
         if (fg >= 0) {
-            if (bg > 0) {
-                con.SetForeground(0);
-                con.SetBackground(7);
+            if (bg > Colour::Black) {
+                con.SetForeground(Colour::Black);
+                con.SetBackground(Colour::Grey);
             }
-            if (fg == 0) con.SetForeground(0);
-            else if (fg <= 7) con.SetForeground(7);
-            else if (fg == 8) con.SetForeground(8);
-            else if (fg <= 15) con.SetForeground(15);
+            if (fg == Colour::Black) con.SetForeground(Colour::Black);
+            else if (fg <= Colour::Grey) con.SetForeground(Colour::Grey);
+            else if (fg == Colour::DarkGrey) con.SetForeground(Colour::DarkGrey);
+            else if (fg <= Colour::White) con.SetForeground(Colour::White);
         }
-        if (bg >= 0) con.SetBackground(bg <= 6 ? 0 : 7);
+        if (bg >= 0) con.SetBackground(bg <= Colour::Brown ? Colour::Black : Colour::Grey);
     }
     std::string bytes;
     if (fg == ClearWindow) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen_codes.h"
+
 // Colours are the PC's: foreground 0-15, background 0-7.  Two more codes:
 // a colour of -1 leaves that colour as it is, and the foreground ClearWindow
 // clears the text window (rows 1-23; the sysop's status rows stay) and the

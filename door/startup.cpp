@@ -116,7 +116,7 @@ void DoorStartup() {
     if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
-        PrintText(-1, -1, -1, -1, "!|w0000270N02|1K|#|#|#\r");
+        PrintText(-1, -1, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");
     }
     DrawStatusLine();
     if (Session.LocalMode) {
@@ -146,11 +146,11 @@ void DoorStartup() {
                 CloseSession();
         }
     } else if (Session.MidnightMinutes == 0) {
-        PrintText(23, 26, 14, -1, "* ");
-        PrintText(-1, -1, 15, -1, "Press ");
-        PrintText(-1, -1, 14, -1, "Any Key ");
-        PrintText(-1, -1, 15, -1, "to continue");
-        PrintText(-1, -1, 14, -1, " *");
+        PrintText(23, 26, Colour::Yellow, Colour::Keep, "* ");
+        PrintText(-1, -1, Colour::White, Colour::Keep, "Press ");
+        PrintText(-1, -1, Colour::Yellow, Colour::Keep, "Any Key ");
+        PrintText(-1, -1, Colour::White, Colour::Keep, "to continue");
+        PrintText(-1, -1, Colour::Yellow, Colour::Keep, " *");
         InputKey(InputKind::Any);
     }
     Session.ErrorStage = 0;

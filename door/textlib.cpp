@@ -71,17 +71,13 @@ FieldValues SessionFields() {
 // A message drawn by the door: on the console and, in a remote session, to
 // the caller, through PrintText.
 struct DoorSteps : MessageSteps {
-    void Text(std::string_view text) override {
-        PrintText(-1, -1, -1, -1, text);
-    }
-    void Foreground(int colour) override { SetColor(colour, -1); }
-    void Background(int colour) override { SetColor(-1, colour); }
+    void Text(std::string_view text) override { PrintText(-1, -1, Colour::Keep, Colour::Keep, text); }
+    void Foreground(int colour) override { SetColor(colour, Colour::Keep); }
+    void Background(int colour) override { SetColor(Colour::Keep, colour); }
     void MoveRight(int cells) override {
-        PrintText(-1, -1, -1, -1, "\x1bJ" + std::to_string(cells));
+        PrintText(-1, -1, Colour::Keep, Colour::Keep, "\x1bJ" + std::to_string(cells));
     }
-    void Position(int row, int col) override {
-        PrintText(row, col, -1, -1, "");
-    }
+    void Position(int row, int col) override { PrintText(row, col, Colour::Keep, Colour::Keep, ""); }
     void Field(std::string_view field) override { Text(FieldText(field)); }
 };
 
@@ -107,7 +103,7 @@ std::string LibraryMessageFile(int n) {
 }
 
 void ShowMessage(int n, bool clear) {
-    if (clear) SetColor(ClearWindow, -1);
+    if (clear) SetColor(ClearWindow, Colour::Keep);
     std::string message = LibraryMessageFile(n);
     DoorSteps steps;
     WalkMessage(message, steps);
@@ -131,7 +127,7 @@ void ShowHelp(int colour) {
             line[0] = ' ';
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
-        PrintText(counter + 3, column, colour, -1, line);
+        PrintText(counter + 3, column, colour, Colour::Keep, line);
         if (counter == 18) {
             counter = 0;
             ShowMessage(19, false);
@@ -152,7 +148,7 @@ void TitleScreen() {
     else return;
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
-    SetColor(ClearWindow, -1);
+    SetColor(ClearWindow, Colour::Keep);
     // "S" returns early: the file's retries are forgotten before it can.
     std::string text = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     if (!text.empty()) text.pop_back();  // the last byte is never shown

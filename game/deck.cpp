@@ -24,7 +24,7 @@ void Mix(CardDeck& deck, bool showProgress) {
             a = Draw(52) + 1;
             b = Draw(52) + 1;
         } while (a == b);
-        if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, 12, 0, ".");
+        if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, Colour::LightRed, Colour::Black, ".");
         std::swap(deck[a], deck[b]);
     }
 }
@@ -35,12 +35,12 @@ void SetShuffleSource(ShuffleSource s) { source = s; }
 
 CardDeck BuildDeck(bool monochrome) {
     CardDeck deck{};
-    int suit = 2;
-    int colour = monochrome ? 0 : 4;
+    int suit = Glyph::Heart - 1;
+    int colour = monochrome ? Colour::Black : Colour::Red;
     size_t n = 0;
     for (int i = 0; i < 4; ++i) {
         ++suit;
-        if (suit > 4) colour = 0;
+        if (suit > Glyph::Diamond) colour = Colour::Black;
         for (int r = 1; r <= 13; ++r) deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
     }
     return deck;
@@ -49,14 +49,14 @@ CardDeck BuildDeck(bool monochrome) {
 void MixDeck(CardDeck& deck) { Mix(deck, false); }
 
 void Shuffle() {
-    PrintText(18, 54, 15, 0, "Shuffling");
+    PrintText(18, 54, Colour::White, Colour::Black, "Shuffling");
     Game.Deck = BuildDeck(Session.DisplayMode == 2);
-    PrintText(-1, -1, 12, 0, ".");
+    PrintText(-1, -1, Colour::LightRed, Colour::Black, ".");
     Mix(Game.Deck, true);
-    PrintText(-1, -1, 15, -1, "Done");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "Done");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
     Pause(3, true);
-    PrintText(-1, -1, -1, 0, "");
+    PrintText(-1, -1, Colour::Keep, Colour::Black, "");
     ClearLines(18, 54, 18);
 }
 
@@ -80,12 +80,12 @@ void LayNormalRound() {
 }
 
 void WriteGuessPrompt() {
-    PrintText(18, 51, 15, 0, "Next Card ");
-    PrintText(-1, -1, 14, -1, "L");
-    PrintText(-1, -1, 15, -1, "ower ");
-    PrintText(-1, -1, 15, -1, "/ ");
-    PrintText(-1, -1, 14, -1, "H");
-    PrintText(-1, -1, 15, -1, "igher");
+    PrintText(18, 51, Colour::White, Colour::Black, "Next Card ");
+    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "L");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "ower ");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "/ ");
+    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "H");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "igher");
 }
 
 GuessOutcome GuessLoop() {
@@ -116,7 +116,7 @@ GuessOutcome GuessLoop() {
                 Game.ChangeAvailable = false;
             }
         } else if (key == "I") {
-            ShowHelp(15);
+            ShowHelp(Colour::White);
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         } else if (key == "Q") {
@@ -145,8 +145,8 @@ void ChangeCard(int spare, int last) {
 void AnnounceCorrect() {
     ++Game.CorrectCount;
     TurnUpCard();
-    PrintText(18, 56, 15, 0, "You're Correct");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(18, 56, Colour::White, Colour::Black, "You're Correct");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -154,9 +154,9 @@ void AnnounceCorrect() {
 void AnnounceTie() {
     ++Game.CorrectCount;
     TurnUpCard();
-    PrintText(18, 50, 15, 0, "Cards Tie");
-    PrintText(-1, -1, 12, -1, " / ");
-    PrintText(-1, -1, 15, -1, "You May Continue");
+    PrintText(18, 50, Colour::White, Colour::Black, "Cards Tie");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, " / ");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "You May Continue");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -164,8 +164,8 @@ void AnnounceTie() {
 void AnnounceWrong() {
     Game.CorrectCount = 0;
     TurnUpCard();
-    PrintText(18, 57, 15, 0, "You're Wrong");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(18, 57, Colour::White, Colour::Black, "You're Wrong");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearLines(18, 46, 18);
     if (Game.SuperRound) return;

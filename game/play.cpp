@@ -14,11 +14,11 @@ void StartPlay() {
     Game.DialogueColumn = 20;
     if (Game.ExtraDaysPerDay > Game.Player.ExtraDaysToday) {
         if (Game.MissedDays > 0) {
-            PrintText(21, 15, 15, 0, "You've Played Today, But Have Missed Days Available");
+            PrintText(21, 15, Colour::White, Colour::Black, "You've Played Today, But Have Missed Days Available");
             GameEnd();
         }
         if (Game.AheadDays > 0 && Game.Today >= Game.PlayAheadStartDay) {
-            PrintText(21, 18, 5, 0, "You've Played Today, But Can Play Days Ahead");
+            PrintText(21, 18, Colour::Magenta, Colour::Black, "You've Played Today, But Can Play Days Ahead");
             GameEnd();
         }
     }

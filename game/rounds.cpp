@@ -60,7 +60,7 @@ int SuperSpare() {
 bool RedrawKey(const Answer& answer, const std::string& key) {
     if (answer.ended == Ended::Chat || key == "R") return true;
     if (key == "I") {
-        ShowHelp(15);
+        ShowHelp(Colour::White);
         return true;
     }
     if (key == "A") {
@@ -71,9 +71,9 @@ bool RedrawKey(const Answer& answer, const std::string& key) {
 }
 
 void WonRound() {
-    PrintText(18, 55, 15, 0, "You Win ");
-    PrintText(-1, -1, 12, -1, "Round ");
-    PrintText(-1, -1, 15, -1, std::to_string(Game.RoundNumber));
+    PrintText(18, 55, Colour::White, Colour::Black, "You Win ");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Round ");
+    PrintText(-1, -1, Colour::White, Colour::Keep, std::to_string(Game.RoundNumber));
     Game.PlayAccount = AddMoney(Game.PlayAccount, RoundValue);
     ShowPlayAccount(Game.PlayAccount);
     Pause(2, true);
@@ -88,9 +88,9 @@ Outcome EndCheck() {
     Game.PlayAccount = 0;
     ShowBankAccount(Game.Player.MonthlyScore);
     ShowPlayAccount(Game.PlayAccount);
-    PrintText(18, 56, 15, 0, "You ");
-    PrintText(-1, -1, 12, -1, "Bankrupted");
-    PrintText(-1, -1, 15, -1, "!");
+    PrintText(18, 56, Colour::White, Colour::Black, "You ");
+    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Bankrupted");
+    PrintText(-1, -1, Colour::White, Colour::Keep, "!");
     Pause(3, true);
     return Outcome::Over;
 }
@@ -132,7 +132,7 @@ Outcome WagerAndGuess() {
     const int length = std::min(digits, 9);
     const int column = WagerColumn(digits);
     const int entryColumn = column + 14;
-    PrintText(18, column, 15, 0, "Enter Wager :");
+    PrintText(18, column, Colour::White, Colour::Black, "Enter Wager :");
     for (;;) {
         Game.SuperPhase = WagerDue;
         std::string shown;
@@ -143,8 +143,8 @@ Outcome WagerAndGuess() {
             Game.MinimumWager = Game.PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
             shown = MoneyText(Game.MinimumWager);
         }
-        const Answer answer =
-            InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned, shown);
+        const Answer answer = InputField(18, entryColumn, Colour::Black, Colour::Grey, length, InputKind::AlphaNumeric,
+                                         KeyEcho::Positioned, shown);
         const std::string key = UpperCase(answer.text);
         if (RedrawKey(answer, key)) {
             Game.RedrawPending = true;
@@ -160,12 +160,12 @@ Outcome WagerAndGuess() {
         if (key == "Q") {
             QuitPrompt();
             // The question took the prompt's row: put the prompt back.
-            PrintText(18, column, 15, 0, "Enter Wager :");
+            PrintText(18, column, Colour::White, Colour::Black, "Enter Wager :");
             continue;
         }
         Game.Wager = EntryAmount(answer.text);
         if (Game.Wager > 0 && Game.Wager <= Game.PlayAccount && Game.Wager >= Game.MinimumWager) break;
-        PrintText(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
+        PrintText(18, entryColumn, Colour::Black, Colour::Grey, std::string(static_cast<size_t>(length), ' '));
     }
     return SuperGuess();
 }
@@ -191,9 +191,9 @@ Outcome SuperSteps(bool guessFirst) {
             Game.Player.MonthlyScore = Game.PlayAccount;
             ShowPlayAccount(Game.PlayAccount);
             ShowBankAccount(Game.Player.MonthlyScore);
-            PrintText(18, 47, 15, 0, "Must Wager At Least ");
-            PrintText(-1, -1, 12, -1, "Half ");
-            PrintText(-1, -1, 15, -1, "Of Score");
+            PrintText(18, 47, Colour::White, Colour::Black, "Must Wager At Least ");
+            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Half ");
+            PrintText(-1, -1, Colour::White, Colour::Keep, "Of Score");
             Pause(3, true);
         }
         Game.RedrawPending = false;
@@ -213,14 +213,14 @@ Outcome SuperRoundPlay() {
     Game.SuperRound = true;
     if (!Game.RedrawPending) {
         if (Game.PlayAccount > 0) {
-            PrintText(18, 55, 15, 0, "Super Round Bound");
-            PrintText(-1, -1, 12, -1, "!");
+            PrintText(18, 55, Colour::White, Colour::Black, "Super Round Bound");
+            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
             Pause(3, false);
         } else {
-            PrintText(18, 48, 15, 0, "Sorry");
-            PrintText(-1, -1, 12, -1, ", ");
-            PrintText(-1, -1, 15, -1, "No Score For ");
-            PrintText(-1, -1, 12, -1, "Super Round");
+            PrintText(18, 48, Colour::White, Colour::Black, "Sorry");
+            PrintText(-1, -1, Colour::LightRed, Colour::Keep, ", ");
+            PrintText(-1, -1, Colour::White, Colour::Keep, "No Score For ");
+            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Super Round");
             Pause(3, true);
             ClearMessageRow();
             return Outcome::Over;
@@ -232,7 +232,7 @@ Outcome SuperRoundPlay() {
         Game.CurrentSlot = 2;
         Game.ChangeAvailable = true;
     }
-    PrintText(14, 21, 15, 0, "Super Round");
+    PrintText(14, 21, Colour::White, Colour::Black, "Super Round");
     for (int slot = 1; slot <= 15; ++slot) DrawSlot(slot);
     if (Game.SuperPhase == GuessDue) {
         Game.RedrawPending = false;
@@ -249,7 +249,7 @@ Outcome NormalRounds(bool resume) {
             LayNormalRound();
         }
         resume = false;
-        PrintText(14, 21, 15, 0, std::to_string(Game.RoundNumber));
+        PrintText(14, 21, Colour::White, Colour::Black, std::to_string(Game.RoundNumber));
         GuessOutcome result = GuessLoop();
         if (result == GuessOutcome::Redraw) return Outcome::Redraw;
         if (result == GuessOutcome::Won) WonRound();
@@ -260,7 +260,7 @@ Outcome NormalRounds(bool resume) {
 // The top of the game: the table drawn in full, then play from where it is.
 Outcome EnterTable() {
     DrawCardTable();
-    PrintText(5, 9, 15, 0, platform::VisibleText(Session.CallerName.substr(0, 20)));
+    PrintText(5, 9, Colour::White, Colour::Black, platform::VisibleText(Session.CallerName.substr(0, 20)));
     if (!Game.RedrawPending) {
         Game.RoundNumber = 0;
         Game.PlayAccount = 0;
@@ -270,10 +270,10 @@ Outcome EnterTable() {
     int month = 0;
     std::string day = MonthName(month) + " ";
     day += OrdinalText(Game.PlayDay) + " ";
-    PrintText(7, 16, 15, -1, day);
+    PrintText(7, 16, Colour::White, Colour::Keep, day);
     Session.TableShown = true;
     CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
-    PrintText(13, 21, -1, -1, std::to_string(Game.Player.DaysPlayed));
+    PrintText(13, 21, Colour::Keep, Colour::Keep, std::to_string(Game.Player.DaysPlayed));
     ShowPlayAccount(Game.PlayAccount);
     ShowBankAccount(Game.Player.MonthlyScore);
     if (Game.SuperRound) return SuperRoundPlay();

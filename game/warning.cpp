@@ -8,12 +8,12 @@
 void ShowTimeWarning() {
     Session.WarningDue = false;
     if (!Session.TableShown) return;
-    PrintText(17, 4, 12, 0, "Warning ! ");
-    PrintText(-1, -1, -1, -1, "\x07");
-    PrintText(-1, -1, 15, -1, std::to_string(Session.MinutesLeft));
-    PrintText(-1, -1, -1, -1, "\x07");
-    PrintText(-1, -1, 14, -1, " Minutes Remaining");
-    PrintText(-1, -1, -1, -1, "\x07");
+    PrintText(17, 4, Colour::LightRed, Colour::Black, "Warning ! ");
+    PrintText(-1, -1, Colour::Keep, Colour::Keep, "\x07");
+    PrintText(-1, -1, Colour::White, Colour::Keep, std::to_string(Session.MinutesLeft));
+    PrintText(-1, -1, Colour::Keep, Colour::Keep, "\x07");
+    PrintText(-1, -1, Colour::Yellow, Colour::Keep, " Minutes Remaining");
+    PrintText(-1, -1, Colour::Keep, Colour::Keep, "\x07");
     Pause(3, true);
-    PrintText(17, 4, -1, 0, std::string(29, ' '));
+    PrintText(17, 4, Colour::Keep, Colour::Black, std::string(29, ' '));
 }
