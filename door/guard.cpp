@@ -13,6 +13,7 @@
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -72,7 +73,7 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     // have not changed since the start-up ran out of time.
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
         Session.ExitReason = Exit::TimeLimit;
-        ShowMessage(23, true);
+        ShowMessage(Message::TimeLimit, true);
         CloseSession();
     }
     if (redraw == TimeRedraw::WhenChanged && Session.MinutesLeft == Session.ShownMinutes) return;
@@ -196,7 +197,7 @@ void ChatErase(ChatArea& area) {
 }
 
 void ChatWrite(ChatArea& area, char key) {
-    if (key == 13) {
+    if (key == Key::Enter) {
         ++area.row;
         area.col = 19;
         key = ' ';
@@ -226,7 +227,7 @@ void ChatWrite(ChatArea& area, char key) {
 bool ChatPrintable(const std::string& key) {
     if (key.size() != 1) return false;
     unsigned char c = static_cast<unsigned char>(key[0]);
-    return (c >= 32 && c <= 126) || c == 13;
+    return (c >= ' ' && c <= '~') || c == Key::Enter;
 }
 
 }  // namespace
@@ -238,7 +239,7 @@ void SysopChat() {
     std::vector<platform::Cell> saved;
     for (int row = 6; row <= 16; ++row)
         for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
-    ShowMessage(22, false);
+    ShowMessage(Message::SysopChatFrame, false);
     ChatArea sysop{7, 10, Colour::Yellow, "\x1b[1;33m", 7, 20};
     ChatArea caller{12, 15, Colour::LightCyan, "\x1b[1;36m", 12, 20};
     PrintText(12, 20, Colour::LightCyan, Colour::Black, "");

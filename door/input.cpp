@@ -11,6 +11,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -33,26 +34,24 @@ bool Accepted(InputKind kind, char key) {
 // of a navigation key, "" for everything else.
 std::string ExtendedKey(char scan) {
     switch (static_cast<char>(std::toupper(static_cast<unsigned char>(scan)))) {
-        case ';': TimeUp(); return "";
-        case '<': TimeDown(); return "";
-        case 'A':
+        case Scan::F1: TimeUp(); return "";
+        case Scan::F2: TimeDown(); return "";
+        case Scan::F7:
             Session.InChat = true;
             SysopChat();
             return "";
-        case 'D':
-            Session.ExitReason = Exit::ForcedOff;
-            ForceBack();
-        case '%': ToggleKeyboard(); return "";
-        case 'M': return "ARROW_RT";
-        case 'K': return "ARROW_LF";
-        case 'H': return "ARROW_UP";
-        case 'P': return "ARROW_DN";
-        case 'G': return "HOME";
-        case 'O': return "END";
-        case 'I': return "PAGE_UP";
-        case 'Q': return "PAGE_DN";
-        case 'R': return "INSERT";
-        case 'S': return "DELETE";
+        case Scan::F10: Session.ExitReason = Exit::ForcedOff; ForceBack();
+        case Scan::AltK: ToggleKeyboard(); return "";
+        case Scan::Right: return "ARROW_RT";
+        case Scan::Left: return "ARROW_LF";
+        case Scan::Up: return "ARROW_UP";
+        case Scan::Down: return "ARROW_DN";
+        case Scan::Home: return "HOME";
+        case Scan::End: return "END";
+        case Scan::PageUp: return "PAGE_UP";
+        case Scan::PageDown: return "PAGE_DN";
+        case Scan::Insert: return "INSERT";
+        case Scan::Delete: return "DELETE";
         default: return "";
     }
 }
@@ -64,7 +63,7 @@ bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\
 void ActOnSysopKey(const std::string& key) {
     if (!IsExtended(key)) return;
     char scan = static_cast<char>(std::toupper(static_cast<unsigned char>(key[1])));
-    if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
+    if (scan == Scan::F1 || scan == Scan::F2 || scan == Scan::F7 || scan == Scan::F10) ExtendedKey(scan);
 }
 
 // Console keys taken in one flush at most (the keyboard's own read-ahead is smaller).
@@ -208,7 +207,7 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
         PresentScreens();
         Session.LastKeyTime = TimeOfDaySeconds();
         char k = key[0];
-        if (maxLength > 1 && (k == 8 || k == 7)) {
+        if (maxLength > 1 && (k == Key::Backspace || k == Key::Bell)) {
             pending = false;
             if (buffer.empty()) continue;
             buffer.pop_back();
@@ -217,7 +216,7 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
             if (!Session.LocalMode) SendToCaller(Session.RemoteErase);
             continue;
         }
-        if (k == 13) return {Ended::Answer, maxLength > 1 ? buffer : key};
+        if (k == Key::Enter) return {Ended::Answer, maxLength > 1 ? buffer : key};
         if (!Accepted(kind, k)) continue;
         if (maxLength <= 1) return {Ended::Answer, key};
         if (pending) {

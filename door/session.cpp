@@ -69,7 +69,7 @@ std::string ClockText(bool withSeconds) {
 }
 
 void SetTimeLimit(int& minutes) {
-    Session.ErrorStage = 8;
+    Session.ErrorStage = Stage::SettingTimeLimit;
     if (minutes > 99) minutes = 99;
     Session.SecondsAllowed = minutes * 60 - 5;
     double now = TimeOfDay();

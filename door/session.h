@@ -36,6 +36,21 @@ enum Reason : int16_t {
 };
 }  // namespace Exit
 
+// The start-up step under way, which picks the text library's message that
+// a failure in it is reported with (door/errortrap.cpp); None: a failure
+// ends in the fatal-error report.
+namespace Stage {
+enum Value : int16_t {
+    None = 0,
+    NoConfiguration = 1,  // the configuration is missing or SETUP is asked for; the help request
+    ReadingConfiguration = 2,
+    FindingDropFile = 3,
+    ReadingDropFile = 4,
+    SettingTimeLimit = 8,
+    CheckingDropFileKind = 10,
+};
+}  // namespace Stage
+
 // 1 while the door starts up, 2 once the game has taken over.
 namespace Phase {
 enum Value : int16_t { None = 0, StartUp = 1, Game = 2 };
@@ -81,7 +96,7 @@ struct DoorSession {
     int32_t MidnightMinutes = 0;
     std::string SignOnLine;
     std::string LocalErase, RemoteErase;
-    int ErrorStage = 0;
+    Stage::Value ErrorStage = Stage::None;
     Exit::Reason ExitReason = Exit::None;
     int ShareRetries = 0;
     bool ErrorReported = false;

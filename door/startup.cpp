@@ -27,10 +27,10 @@ char AskUntil(const std::string& answers) {
     }
 }
 
-// The configuration holds the 11 lines the door reads at start-up.
+// The configuration holds the lines the door reads at start-up.
 bool ConfigurationComplete() {
     try {
-        return platform::ReadTextLines(Session.ConfigPath, platform::Share::None).size() >= 11;
+        return platform::ReadTextLines(Session.ConfigPath, platform::Share::None).size() >= ConfigurationLines;
     } catch (const platform::DosError&) {
         return false;
     }
@@ -43,11 +43,11 @@ bool HelpRequested(const std::string& commandTail) { return FindCommandWords(com
 void ReadSetup() {
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.
-    if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, 5);
+    if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, RunError::IllegalFunctionCall);
     Session.ConfigPath = Session.BaseName + ".CFG";
     const CommandWords words = FindCommandWords(Session.CommandTail);
     if (!platform::FileExists(Session.ConfigPath)) {
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     // The door's message for a configuration it cannot read tells the sysop
@@ -55,14 +55,14 @@ void ReadSetup() {
     // and on one whose "%" signs do not pair (nothing is expanded for it).
     if (words.setup) {
         if (ConfigurationComplete()) ReadConfiguration();
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
 
     if (words.setup) {
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     if (words.edit) {
@@ -71,8 +71,8 @@ void ReadSetup() {
     }
     if (words.local) Session.LocalMode = true;
     if (!words.local && words.question) {
-        Session.ErrorStage = 1;
-        RaiseError(255);
+        Session.ErrorStage = Stage::NoConfiguration;
+        RaiseError(RunError::ProgramCheck);
     }
     if (words.fossil) Session.Fossil = FossilLine::Asked;
     if (words.split) Session.SplitEffect = true;
@@ -128,16 +128,16 @@ void DoorStartup() {
     Session.CurrentBackground = 0;
     Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +
                          Session.ConnectText + " " + (Session.DisplayMode == 1 ? "Color" : "Mono");
-    ShowMessage(1, true);
+    ShowMessage(Message::OpeningScreen, true);
     if (Session.MidnightMinutes > 0) {
-        ShowMessage(3, false);
+        ShowMessage(Message::MidnightTimeCut, false);
         if (AskUntil("YN") == 'N') {
             Session.ExitReason = Exit::DeclinedTimeAdjustment;
             CloseSession();
         }
     }
     if (Session.DisplayMode != 1) {
-        ShowMessage(9, false);
+        ShowMessage(Message::ColourQuestion, false);
         switch (AskUntil("CMA")) {
             case 'C': Session.DisplayMode = 1; break;
             case 'M': Session.DisplayMode = 2; break;
@@ -153,6 +153,6 @@ void DoorStartup() {
         PrintText(-1, -1, Colour::Yellow, Colour::Keep, " *");
         InputKey(InputKind::Any);
     }
-    Session.ErrorStage = 0;
+    Session.ErrorStage = Stage::None;
     if (Session.SplitEffect) SplitOpen();
 }

@@ -87,7 +87,7 @@ std::string FieldText(std::string_view field) { return FillField(field, SessionF
 
 std::string LibraryMessageFile(int n) {
     std::string name = Session.BaseName + ".SLB";
-    if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
+    if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", RunError::FileNotFound);
     try {
         std::string library = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
         // Cut out of the library's own buffer: a copy made while the buffer
@@ -98,7 +98,7 @@ std::string LibraryMessageFile(int n) {
         library.erase(0, span.at);
         return library;
     } catch (const LibraryFault& fault) {
-        LibraryFailure(fault.what, 62);
+        LibraryFailure(fault.what, RunError::InputPastEnd);
     }
 }
 
@@ -115,7 +115,7 @@ void ShowMessage(int n, bool clear) {
 
 void ShowHelp(int colour) {
     Session.TableShown = false;
-    ShowMessage(18, true);
+    ShowMessage(Message::InstructionsHeader, true);
     // A page left with "A" must not carry the file's retries over.
     auto lines = TrappedUse(
         [&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
@@ -130,13 +130,13 @@ void ShowHelp(int colour) {
         PrintText(counter + 3, column, colour, Colour::Keep, line);
         if (counter == 18) {
             counter = 0;
-            ShowMessage(19, false);
+            ShowMessage(Message::InstructionsPagePrompt, false);
             if (Upper(InputKey(InputKind::AlphaNumeric).text) == "A") return;
             ClearLines(4, 1, 21);
             ClearLines(23, 1, 23);
         }
     }
-    ShowMessage(20, false);
+    ShowMessage(Message::InstructionsEndPrompt, false);
     InputKey(InputKind::AlphaNumeric);
     ClearLines(23, 26, 23);
 }

@@ -7,6 +7,31 @@
 
 #include "door/session.h"
 
+// The messages of the text library (data/messages.txt), by number.
+namespace Message {
+enum Number : int {
+    OpeningScreen = 1,
+    MidnightTimeCut = 3,
+    ColourQuestion = 9,
+    CommandLineHelp = 10,
+    DropFileKind = 11,
+    ConfigurationUnreadable = 13,
+    DropFileMissing = 15,
+    DropFileUnreadable = 16,
+    TimeAllowance = 17,
+    InstructionsHeader = 18,
+    InstructionsPagePrompt = 19,
+    InstructionsEndPrompt = 20,
+    CarrierLost = 21,
+    SysopChatFrame = 22,
+    TimeLimit = 23,
+    EditorListScreen = 25,
+    EditorRecordForm = 26,
+    EditorLeaveQuestion = 27,
+    SetupForm = 32,
+};
+}  // namespace Message
+
 // Draws message n of the text library on both screens (clear: the window is
 // cleared first).  It ends the program in three cases: the library is missing
 // (error 53) or does not hold message n (error 62), both through the fatal

@@ -79,7 +79,7 @@ void OpeningEffect() {
 void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
     auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
-    if (lines.size() < 13) RaiseError(62);  // input past end of file
+    if (lines.size() < 13) RaiseError(RunError::InputPastEnd);
     Game.ExtraDaysPerDay = NumericValue16(lines[11]);
     Game.PlayAheadStartDay = NumericValue16(lines[12]);
     if (Game.PlayAheadStartDay < 1 || Game.PlayAheadStartDay > 31) Game.PlayAheadStartDay = 31;
@@ -135,11 +135,11 @@ int RunProgram(const std::string& commandTail) {
         } catch (const platform::UnfitFile& error) {
             // A file the door reads whole is a FIFO, a device or too large:
             // the sysop is told which.
-            LibraryFailure(error.what(), 75);
+            LibraryFailure(error.what(), RunError::PathFileAccess);
         } catch (const std::bad_alloc&) {
-            FatalReport(7);  // out of memory
+            FatalReport(RunError::OutOfMemory);
         } catch (const std::exception& error) {
-            LibraryFailure(error.what(), 51);  // internal error
+            LibraryFailure(error.what(), RunError::InternalError);
         }
     } catch (const ProgramEnd&) {
     }

@@ -34,7 +34,7 @@ void Frame(const std::string& text) { PrintText(-1, -1, Colour::Magenta, Colour:
 // 16 bits hold is an overflow.
 template <class Count>
 void CountUp(Count& count) {
-    if (count == INT16_MAX) RaiseError(OverflowError);
+    if (count == INT16_MAX) RaiseError(RunError::Overflow);
     ++count;
 }
 

@@ -287,13 +287,13 @@ Outcome EnterTable() {
 
 Money AddMoney(Money a, Money b) {
     Money sum;
-    if (__builtin_add_overflow(a, b, &sum)) RaiseError(OverflowError);
+    if (__builtin_add_overflow(a, b, &sum)) RaiseError(RunError::Overflow);
     return sum;
 }
 
 Money SubtractMoney(Money a, Money b) {
     Money difference;
-    if (__builtin_sub_overflow(a, b, &difference)) RaiseError(OverflowError);
+    if (__builtin_sub_overflow(a, b, &difference)) RaiseError(RunError::Overflow);
     return difference;
 }
 

@@ -221,7 +221,7 @@ Answer SaveQuestion(const std::string& name, const Texts& field) {
             ConsoleClear(HelpAttr);
             return Answer::Quit;
         }
-        if (key == KeyEscape) {
+        if (key == Key::Escape) {
             ConsoleText(13, 18, PromptAttr,
                         std::string("[") + '\x18' + "] Up   [" + '\x19' + "] Down   [DEL] Delete   [ESC] Quit");
             return Answer::Back;
@@ -280,7 +280,7 @@ void RunSetup(const std::string& commandTail) {
         DoorShutdown();
     }
     const std::string name = SetupFileName(commandTail);
-    ShowMessage(32, false);
+    ShowMessage(Message::SetupForm, false);
 
     Texts field;
     if (platform::FileExists(name)) {
@@ -309,14 +309,15 @@ void RunSetup(const std::string& commandTail) {
         // A loaded line longer than its field stays whole unless it is edited.
         if (edited != shown || text.size() <= static_cast<size_t>(f.width)) text = edited;
 
-        if (key == KeyEnter || key == KeyEscape || key == KeyUp || key == KeyDown) {
+        if (key == Key::Enter || key == Key::Escape || key == ExtendedCode(Scan::Up) ||
+            key == ExtendedCode(Scan::Down)) {
             int start = FinishField(field, n);
-            if (start > 0 && (key == KeyEnter || key == KeyDown)) bulletinStart = start;
+            if (start > 0 && (key == Key::Enter || key == ExtendedCode(Scan::Down))) bulletinStart = start;
         }
         DrawValue(field, n);
 
         n = NextField(n, key, FieldCount);
-        if (key == KeyEscape) {
+        if (key == Key::Escape) {
             Answer answer = SaveQuestion(name, field);
             if (answer != Answer::Back) DoorShutdown();
         }

@@ -252,6 +252,31 @@ TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndNoteTheReason) {
     EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
 }
 
+TEST_F(SessionTest, AnUnreadableConfigurationIsNotedWithWhatWentWrong) {
+    // Only a file cut short is told it needs 11 lines; a multi-node port
+    // line whose "%" pairs with none is a fault of its own.
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {13, "CONFIG BROKEN"}}));
+    const std::string dated = "The Skarnvolden Card Game START-UP FAILURE on 12-23-2026 at 16:42:00: ";
+    struct Case {
+        const char* configuration;
+        const char* noted;
+    } cases[] = {
+        {"1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\n",
+         "(error 62, Input past end of file; it needs at least 11 lines)"},
+        {"COM%1\r\nY\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n",
+         "(error 255, Failed a check of the door's own)"},
+    };
+    for (const Case& c : cases) {
+        ResetSession();
+        std::remove("SKARNVLD.ERR");
+        dir.WriteFile("SKARNVLD.CFG", c.configuration);
+        Run("LOCAL");
+        EXPECT_EQ(Row(1), "CONFIG BROKEN");
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"),
+                  dated + "the configuration file SKARNVLD.CFG could not be read " + c.noted + "\r\n");
+    }
+}
+
 TEST_F(SessionTest, ShortConfigurationFailsInTheGameEntry) {
     dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n2\r\n");
     script.Console("x");
