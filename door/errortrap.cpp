@@ -189,8 +189,8 @@ void FatalReport(int number) {
 
 void ForceBack() {
     PrintText(12, 24, Colour::Yellow, Colour::Black, "* ");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, " *");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
     platform::Host().console.SetAttr(7);
     WriteLog(Exit::ForcedOff);
     DoorShutdown();

@@ -282,7 +282,7 @@ void SysopChat() {
             const std::string ch(1, static_cast<char>(cell.ch));
             int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
             if (col == 17) PrintText(row, 17, fg, bg, ch);
-            else PrintText(-1, -1, fg, bg, ch);
+            else PrintText(AtCursor, AtCursor, fg, bg, ch);
         }
     }
     Session.LastKeyTime = TimeOfDaySeconds();

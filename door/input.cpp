@@ -72,8 +72,8 @@ constexpr int kMostConsoleKeys = 256;
 void TimeOut() {
     PrintText(1, 1, ClearWindow, Colour::Black, "");
     PrintText(1, 1, Colour::White, Colour::Keep, "No input in ");
-    PrintText(-1, -1, Colour::Red, Colour::Keep, "5");
-    PrintText(-1, -1, Colour::White, Colour::Keep, " minutes! ");
+    PrintText(AtCursor, AtCursor, Colour::Red, Colour::Keep, "5");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, " minutes! ");
     Session.ExitReason = Exit::InactivityTimeOut;
     CloseSession();
 }
@@ -154,7 +154,7 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
         console.Locate(row, cursor);
         PrintText(row, cursor, fg, bg, "");
     } else if (!shown.empty()) {
-        PrintText(-1, -1, Colour::Keep, Colour::Keep, shown);
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, shown);
     } else if (maxLength > 1) {
         PrintText(row, col, fg, bg, std::string(static_cast<size_t>(maxLength), ' '));
         PrintText(row, col, fg, bg, "");
@@ -183,7 +183,7 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
             DrawTimeWarning();
             Session.CurrentForeground = fgSaved;
             Session.CurrentBackground = bgSaved;
-            PrintText(-1, -1, fgSaved, bgSaved, "");
+            PrintText(AtCursor, AtCursor, fgSaved, bgSaved, "");
             quiet = {};  // the warning's pause has read the keyboard since
         }
         if (Session.InChat) {

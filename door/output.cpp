@@ -190,3 +190,7 @@ std::string FormatThousands(std::string_view text) {
 std::string Repeat(int code, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
 
 void ResetOutput() { callerBuffer.clear(); }
+
+void PrintPlacements(std::initializer_list<Placement> pieces) {
+    for (const Placement& p : pieces) PrintText(p.row, p.col, p.fg, p.bg, p.text);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,17 @@ enum class PrintMode {
 // ends here (the caller's bytes have nowhere to go), which is why no caller
 // of PrintText needs to look after it.
 void PrintText(int row, int col, int fg, int bg, std::string_view text, PrintMode mode = PrintMode::Text);
+
+// A row or column that means "where the cursor is": the piece follows the
+// one written before it.
+constexpr int AtCursor = -1;
+// One piece of a screen drawn from a table.
+struct Placement {
+    int row, col, fg, bg;
+    std::string text;
+};
+// Writes the pieces in order, each as PrintText writes it.
+void PrintPlacements(std::initializer_list<Placement> pieces);
 // Sets the colours on both screens; on a console without colour and in the
 // plain display mode they are brought down to what those can show.
 void SetColor(int fg, int bg);

@@ -116,7 +116,7 @@ void DoorStartup() {
     if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
-        PrintText(-1, -1, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");
     }
     DrawStatusLine();
     if (Session.LocalMode) {
@@ -147,10 +147,10 @@ void DoorStartup() {
         }
     } else if (Session.MidnightMinutes == 0) {
         PrintText(23, 26, Colour::Yellow, Colour::Keep, "* ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "Press ");
-        PrintText(-1, -1, Colour::Yellow, Colour::Keep, "Any Key ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "to continue");
-        PrintText(-1, -1, Colour::Yellow, Colour::Keep, " *");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Press ");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Any Key ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "to continue");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
         InputKey(InputKind::Any);
     }
     Session.ErrorStage = Stage::None;

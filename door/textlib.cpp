@@ -71,11 +71,11 @@ FieldValues SessionFields() {
 // A message drawn by the door: on the console and, in a remote session, to
 // the caller, through PrintText.
 struct DoorSteps : MessageSteps {
-    void Text(std::string_view text) override { PrintText(-1, -1, Colour::Keep, Colour::Keep, text); }
+    void Text(std::string_view text) override { PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, text); }
     void Foreground(int colour) override { SetColor(colour, Colour::Keep); }
     void Background(int colour) override { SetColor(Colour::Keep, colour); }
     void MoveRight(int cells) override {
-        PrintText(-1, -1, Colour::Keep, Colour::Keep, "\x1bJ" + std::to_string(cells));
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "\x1bJ" + std::to_string(cells));
     }
     void Position(int row, int col) override { PrintText(row, col, Colour::Keep, Colour::Keep, ""); }
     void Field(std::string_view field) override { Text(FieldText(field)); }

@@ -22,21 +22,23 @@ void CloseGame() {
     if (updating) {
         if (reason != Exit::CarrierDropped) PrintText(1, 1, ClearWindow, Colour::Keep, "");
         PrintText(1, 1, Colour::Yellow, Colour::Black, "Updating ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "Records");
-        PrintText(-1, -1, Colour::Yellow, Colour::Keep, " & ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "Bulletins");
-        PrintText(-1, -1, Colour::LightRed, Colour::Keep, ".....");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Records");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " & ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Bulletins");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, ".....");
         SavePlayer();
         WriteBulletins();
     } else {
         PrintText(1, 1, ClearWindow, Colour::Keep, "");
     }
-    PrintText(3, 1, Colour::Yellow, Colour::Black, "Closing the ");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, Session.BbsType);
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, " Door and Returning to ");
-    PrintText(-1, -1, Colour::White, Colour::Keep, Session.BbsName);
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "...");
-    PrintText(5, 1, Colour::Grey, Colour::Keep, "Please Wait...");
+    PrintPlacements({
+        {3, 1, Colour::Yellow, Colour::Black, "Closing the "},
+        {AtCursor, AtCursor, Colour::LightRed, Colour::Keep, Session.BbsType},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " Door and Returning to "},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, Session.BbsName},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "..."},
+        {5, 1, Colour::Grey, Colour::Keep, "Please Wait..."},
+    });
     WriteLog(reason);
     DoorShutdown();
 }
@@ -47,17 +49,17 @@ void GameOver(bool noBanner) {
     if (!noBanner) {
         ClearCards();
         PrintText(9, 53, Colour::LightRed, Colour::Black, "*");
-        PrintText(-1, -1, Colour::White, Colour::Keep, " G A M E  O V E R ");
-        PrintText(-1, -1, Colour::LightRed, Colour::Keep, "*");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, " G A M E  O V E R ");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "*");
         row = 11;
         col = 55;
     }
     PrintText(row, col, Colour::LightMagenta, Colour::Keep, "View Score Board");
     PrintText(row + 1, col + 2, Colour::Magenta, Colour::Keep, "[");
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "Y");
-    PrintText(-1, -1, Colour::Magenta, Colour::Keep, "]es / [");
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "N");
-    PrintText(-1, -1, Colour::Magenta, Colour::Keep, "]o");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Y");
+    PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]es / [");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "N");
+    PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]o");
     for (;;) {
         const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
         if (key == "Y") {
@@ -72,7 +74,7 @@ void GameOver(bool noBanner) {
 }
 
 void QuitPrompt() {
-    PrintText(-1, -1, Colour::Keep, Colour::Black, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 46, 18);
     PrintText(18, 52, Colour::White, Colour::Black, "Quit Game [ ]es / [ ]o");
     PrintText(18, 63, Colour::Yellow, Colour::Keep, "Y");

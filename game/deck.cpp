@@ -24,7 +24,8 @@ void Mix(CardDeck& deck, bool showProgress) {
             a = Draw(52) + 1;
             b = Draw(52) + 1;
         } while (a == b);
-        if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, Colour::LightRed, Colour::Black, ".");
+        if (showProgress && (k == 1 || k == 50 || k == 100))
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Black, ".");
         std::swap(deck[a], deck[b]);
     }
 }
@@ -51,12 +52,12 @@ void MixDeck(CardDeck& deck) { Mix(deck, false); }
 void Shuffle() {
     PrintText(18, 54, Colour::White, Colour::Black, "Shuffling");
     Game.Deck = BuildDeck(Session.DisplayMode == 2);
-    PrintText(-1, -1, Colour::LightRed, Colour::Black, ".");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Black, ".");
     Mix(Game.Deck, true);
-    PrintText(-1, -1, Colour::White, Colour::Keep, "Done");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Done");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(3, true);
-    PrintText(-1, -1, Colour::Keep, Colour::Black, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 54, 18);
 }
 
@@ -81,11 +82,11 @@ void LayNormalRound() {
 
 void WriteGuessPrompt() {
     PrintText(18, 51, Colour::White, Colour::Black, "Next Card ");
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "L");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "ower ");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "/ ");
-    PrintText(-1, -1, Colour::Yellow, Colour::Keep, "H");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "igher");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "L");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "ower ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "/ ");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "H");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "igher");
 }
 
 GuessOutcome GuessLoop() {
@@ -146,7 +147,7 @@ void AnnounceCorrect() {
     ++Game.CorrectCount;
     TurnUpCard();
     PrintText(18, 56, Colour::White, Colour::Black, "You're Correct");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -155,8 +156,8 @@ void AnnounceTie() {
     ++Game.CorrectCount;
     TurnUpCard();
     PrintText(18, 50, Colour::White, Colour::Black, "Cards Tie");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, " / ");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "You May Continue");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, " / ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "You May Continue");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -165,7 +166,7 @@ void AnnounceWrong() {
     Game.CorrectCount = 0;
     TurnUpCard();
     PrintText(18, 57, Colour::White, Colour::Black, "You're Wrong");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearLines(18, 46, 18);
     if (Game.SuperRound) return;

@@ -26,20 +26,22 @@ const std::string Block(1, static_cast<char>(Glyph::Block));
 
 void DrawMenu() {
     ClearScreen();
-    PrintText(5, 25, Colour::LightMagenta, Colour::Black, Block);
-    PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::UpperHalf, 29) + Block);
-    PrintText(6, 25, Colour::LightMagenta, Colour::Black, Block);
-    PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, "  ");
-    PrintText(-1, -1, Colour::Yellow, Colour::Magenta, "The Skarnvolden Card Game  ");
-    PrintText(-1, -1, Colour::LightMagenta, Colour::Keep, Block);
-    PrintText(7, 25, Colour::LightMagenta, Colour::Black, Block);
-    PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::LowerHalf, 29) + Block);
-    PrintText(8, 25, Colour::Grey, Colour::Black, std::string(31, ' '));
-    PrintText(9, 25, Colour::LightMagenta, Colour::Magenta, Block + Repeat(Glyph::UpperHalf, 29) + Block);
+    PrintPlacements({
+        {5, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::UpperHalf, 29) + Block},
+        {6, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, "  "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Magenta, "The Skarnvolden Card Game  "},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Keep, Block},
+        {7, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::LowerHalf, 29) + Block},
+        {8, 25, Colour::Grey, Colour::Black, std::string(31, ' ')},
+        {9, 25, Colour::LightMagenta, Colour::Magenta, Block + Repeat(Glyph::UpperHalf, 29) + Block},
+    });
     auto frameRow = [](int row) {
         PrintText(row, 25, Colour::LightMagenta, Colour::Magenta, Block + " ");
-        PrintText(-1, -1, Colour::Grey, Colour::Black, std::string(27, ' '));
-        PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, " " + Block);
+        PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black, std::string(27, ' '));
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, " " + Block);
     };
     frameRow(10);
     struct Option {  // letters, not pointers: nothing to relocate in every node
@@ -55,14 +57,15 @@ void DrawMenu() {
     for (int i = 0; i < 5; ++i) {
         int row = 11 + i;
         PrintText(row, 25, Colour::LightMagenta, Colour::Magenta, Block + " ");
-        PrintText(-1, -1, Colour::Grey, Colour::Black, " ");
-        PrintText(-1, -1, Colour::LightMagenta, Colour::Black, "[");
-        PrintText(-1, -1, Colour::Yellow, Colour::Black, options[i].digit);
-        PrintText(-1, -1, Colour::LightMagenta, Colour::Black, "] ");
-        PrintText(-1, -1, Colour::White, Colour::Black, options[i].label);
+        PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black, " ");
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Black, "[");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Black, options[i].digit);
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Black, "] ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Black, options[i].label);
         if (options[i].padding > 0)
-            PrintText(-1, -1, Colour::Grey, Colour::Black, std::string(static_cast<size_t>(options[i].padding), ' '));
-        PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, " " + Block);
+            PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black,
+                      std::string(static_cast<size_t>(options[i].padding), ' '));
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, " " + Block);
     }
     frameRow(16);
     PrintText(17, 25, Colour::LightMagenta, Colour::Magenta, Block + Repeat(Glyph::LowerHalf, 29) + Block);
@@ -183,12 +186,14 @@ void ConfirmQuit() {
 
 void OncePerDayScreen() {
     ClearScreen();
-    PrintText(10, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::LowerHalf, 34) + " ");
-    PrintText(11, 22, Colour::LightMagenta, Colour::Magenta, " " + Block);
-    PrintText(-1, -1, Colour::White, Colour::Black, "   THE SKARNVOLDEN CARD GAME    ");
-    PrintText(-1, -1, Colour::LightMagenta, Colour::Magenta, Block + " ");
-    PrintText(12, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::UpperHalf, 34) + " ");
-    PrintText(14, 20, Colour::White, Colour::Black, "This Game May Only Be Played Once A Day");
+    PrintPlacements({
+        {10, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::LowerHalf, 34) + " "},
+        {11, 22, Colour::LightMagenta, Colour::Magenta, " " + Block},
+        {AtCursor, AtCursor, Colour::White, Colour::Black, "   THE SKARNVOLDEN CARD GAME    "},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Block + " "},
+        {12, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::UpperHalf, 34) + " "},
+        {14, 20, Colour::White, Colour::Black, "This Game May Only Be Played Once A Day"},
+    });
     if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay)
         PrintText(16, 18, Colour::Yellow, Colour::Black, "You've Played Today And Used All Extra Days");
     else PrintText(16, 16, Colour::Yellow, Colour::Black, "And You Have No Missed Days Or Can't Play Ahead");

@@ -27,7 +27,7 @@ std::string Seven(const std::string& inner, int between) {
 }
 
 // A frame piece after one in a colour of its own: back to the frame's colour.
-void Frame(const std::string& text) { PrintText(-1, -1, Colour::Magenta, Colour::Black, text); }
+void Frame(const std::string& text) { PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Black, text); }
 
 // A count of days raised by one.  The player file keeps its counts in 16
 // bits, and the session's extra days are added to them: a count past what
@@ -66,12 +66,12 @@ void OfferExtraDay() {
         ClearCards();
         PrintText(9, 58, Colour::White, Colour::Black, "Check For");
         PrintText(10, 50, Colour::LightRed, Colour::Keep, "Missed ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "Or ");
-        PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Play Ahead ");
-        PrintText(-1, -1, Colour::White, Colour::Keep, "Days ?");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Or ");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Play Ahead ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Days ?");
         PrintText(12, 57, Colour::Magenta, Colour::Keep, "[");
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
-            PrintText(-1, -1, fg, Colour::Keep, text);
+            PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
         if (!AskYesNo()) EndWithBanner();
         PrintText(1, 1, ClearWindow, Colour::Keep, "");
     }
@@ -82,7 +82,7 @@ void OfferExtraDay() {
     if (Game.MissedDays > 0) PrintText(17, 24, Colour::Yellow, Colour::Black, "Make-Up Missed Days?");
     else PrintText(17, 26, Colour::Yellow, Colour::Black, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
-        PrintText(-1, -1, fg, Colour::Keep, text);
+        PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
     if (!AskYesNo()) {
         if (Game.CameInPlayed) {
             Session.ExitReason = Exit::AlreadyPlayed;
@@ -168,7 +168,7 @@ void ShowCalendar(bool aheadOpen) {
                                      Code(ruled ? Glyph::RightTee21 : Glyph::Vertical2);
             if (row >= 8) {
                 start(line + " ");
-                PrintText(-1, -1, Colour::White, Colour::Keep, std::string(1, status[row - 8]) + " ");
+                PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, std::string(1, status[row - 8]) + " ");
                 Frame(Code(Glyph::Vertical2));
             } else {
                 start(line + "   " + Code(Glyph::Vertical2));
@@ -189,12 +189,12 @@ void ShowCalendar(bool aheadOpen) {
                                     {" U", Colour::LightRed},
                                     {"=", Colour::White},
                                     {"Unplayable", Colour::LightCyan}})
-                PrintText(-1, -1, fg, Colour::Keep, text);
+                PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
             Frame("  " + Code(Glyph::Vertical2) + "   " + Code(Glyph::Vertical2));
         } else if (row == 16) {
             start(side + Code(Glyph::LeftTee21) + Repeat(Glyph::Horizontal1, 5) + Code(Glyph::BottomRight1));
-            PrintText(-1, -1, Colour::White, Colour::Keep, "  ## ");
-            PrintText(-1, -1, Colour::Cyan, Colour::Keep, "Make-Up Days Allowed Per Day  ");
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "  ## ");
+            PrintText(AtCursor, AtCursor, Colour::Cyan, Colour::Keep, "Make-Up Days Allowed Per Day  ");
             Frame(Code(Glyph::Vertical2) + "   " + Code(Glyph::Vertical2));
         } else if (row == 17) {
             start(side + Code(Glyph::Vertical2) + std::string(41, ' ') + Code(Glyph::Vertical2) + "   " +
@@ -224,7 +224,11 @@ void ShowCalendar(bool aheadOpen) {
                          : 'O';
         if (d > Game.Today && !aheadOpen) state = 'U';
         PrintText(row, column, d == Game.Today ? 7 : 15, Colour::Black, (d < 10 ? " " : "") + std::to_string(d));
-        PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, Colour::Keep, std::string(" ") + state);
+        PrintText(AtCursor, AtCursor,
+                  state == 'O'   ? 10
+                  : state == 'X' ? 12
+                                 : 3,
+                  Colour::Keep, std::string(" ") + state);
         if (column == 56) {
             column = 20;
             row += 2;

@@ -72,8 +72,8 @@ bool RedrawKey(const Answer& answer, const std::string& key) {
 
 void WonRound() {
     PrintText(18, 55, Colour::White, Colour::Black, "You Win ");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Round ");
-    PrintText(-1, -1, Colour::White, Colour::Keep, std::to_string(Game.RoundNumber));
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Round ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, std::to_string(Game.RoundNumber));
     Game.PlayAccount = AddMoney(Game.PlayAccount, RoundValue);
     ShowPlayAccount(Game.PlayAccount);
     Pause(2, true);
@@ -89,8 +89,8 @@ Outcome EndCheck() {
     ShowBankAccount(Game.Player.MonthlyScore);
     ShowPlayAccount(Game.PlayAccount);
     PrintText(18, 56, Colour::White, Colour::Black, "You ");
-    PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Bankrupted");
-    PrintText(-1, -1, Colour::White, Colour::Keep, "!");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Bankrupted");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "!");
     Pause(3, true);
     return Outcome::Over;
 }
@@ -192,8 +192,8 @@ Outcome SuperSteps(bool guessFirst) {
             ShowPlayAccount(Game.PlayAccount);
             ShowBankAccount(Game.Player.MonthlyScore);
             PrintText(18, 47, Colour::White, Colour::Black, "Must Wager At Least ");
-            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Half ");
-            PrintText(-1, -1, Colour::White, Colour::Keep, "Of Score");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Half ");
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Of Score");
             Pause(3, true);
         }
         Game.RedrawPending = false;
@@ -214,13 +214,13 @@ Outcome SuperRoundPlay() {
     if (!Game.RedrawPending) {
         if (Game.PlayAccount > 0) {
             PrintText(18, 55, Colour::White, Colour::Black, "Super Round Bound");
-            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "!");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
             Pause(3, false);
         } else {
             PrintText(18, 48, Colour::White, Colour::Black, "Sorry");
-            PrintText(-1, -1, Colour::LightRed, Colour::Keep, ", ");
-            PrintText(-1, -1, Colour::White, Colour::Keep, "No Score For ");
-            PrintText(-1, -1, Colour::LightRed, Colour::Keep, "Super Round");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, ", ");
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "No Score For ");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Super Round");
             Pause(3, true);
             ClearMessageRow();
             return Outcome::Over;

@@ -14,7 +14,7 @@ namespace {
 constexpr int PageRows = 10;
 constexpr int PromptRow = 21, PromptColumn = 26;
 
-void WriteHere(int fg, const std::string& text) { PrintText(-1, -1, fg, Colour::Keep, text); }
+void WriteHere(int fg, const std::string& text) { PrintText(AtCursor, AtCursor, fg, Colour::Keep, text); }
 
 void DrawChampion(int row, const std::string& title, const ChampionLine& line) {
     PrintText(row, line.column, Colour::Yellow, Colour::Keep, title);
@@ -84,7 +84,7 @@ void ShowScoreBoard(bool saveFirst) {
             if (AbortAtPagePrompt()) return;
             ClearPrompt();
             k = 0;
-            PrintText(-1, -1, Colour::Keep, Colour::Black, "");
+            PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
             ClearLines(10, 1, 19);
         }
     }

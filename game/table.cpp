@@ -23,7 +23,7 @@ void DrawRow(int row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
         if (first) PrintText(row, 1, p.fg, p.bg, p.text);
-        else PrintText(-1, -1, p.fg, p.bg, p.text);
+        else PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
         first = false;
     }
 }
@@ -34,7 +34,7 @@ const Piece Border{Code(Glyph::Shade), Colour::LightMagenta, Colour::Black};
 void EmptyPanels() {
     for (const Piece& p : {Border, Piece{Blanks(9), Colour::Grey, Colour::Black}, Border,
                            Piece{Blanks(35), Colour::Grey, Colour::Black}}) {
-        PrintText(-1, -1, p.fg, p.bg, p.text);
+        PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
     }
 }
 
@@ -54,7 +54,7 @@ void Legend(std::initializer_list<std::pair<const char*, const char*>> keys) {
         for (const Piece& p :
              {Piece{"[", Colour::Magenta, Colour::Black}, Piece{letter, Colour::Yellow, Colour::Black},
               Piece{"]", Colour::Magenta, Colour::Black}, Piece{word, Colour::LightMagenta, Colour::Black}}) {
-            PrintText(-1, -1, p.fg, p.bg, p.text);
+            PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
         }
     }
 }
@@ -221,7 +221,7 @@ void DrawCardBack(int slot) {
 }
 
 void ClearCards() {
-    PrintText(-1, -1, Colour::Keep, Colour::Black, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     for (int r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
             if (i == 0) PrintText(r, 38, Colour::Red, Colour::Black, Blanks(5));
@@ -250,6 +250,6 @@ void ToggleColourMono() {
 }
 
 void ClearMessageRow() {
-    PrintText(-1, -1, Colour::Keep, Colour::Black, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 46, 18);
 }
