@@ -242,7 +242,7 @@ void ReadDropFile() {
         RaiseError(RunError::InputPastEnd, Session.DropFilePath + ": holds no caller's name");
     }
     Session.CallerName = UpperCase(TrimBlanks(caller.name));
-    Session.DisplayMode = caller.colour ? 1 : 0;
+    Session.DisplayMode = caller.colour ? Display::Colour : Display::None;
     if (caller.local) {
         Session.LocalMode = true;
         Session.ConnectText = "Local";

@@ -110,7 +110,6 @@ double SecondsToNextChange(double now) {
 }
 
 platform::WaitResult IdleWait() {
-    if (Session.MultitaskerPresent) platform::ReleaseTimeSlice();
     PresentScreens();
     return platform::WaitForInput(SecondsToNextChange(TimeOfDay()));
 }

@@ -73,7 +73,7 @@ void PresentScreens() {
 }
 
 void SetColor(int fg, int bg) {
-    if (Session.DisplayMode == 2) {
+    if (Session.DisplayMode == Display::Mono) {
         if (fg == Colour::Black) fg = bg == Colour::Grey ? Colour::Black : Colour::Grey;
         else if (fg >= Colour::Blue && fg <= Colour::Grey) fg = Colour::Grey;
         else if (fg >= Colour::LightBlue && fg <= Colour::White) fg = Colour::White;
@@ -99,7 +99,7 @@ void SetColor(int fg, int bg) {
         Session.CurrentBackground = bg;
         bgSeq = BackgroundSequence(bg);
     }
-    if (Session.ConsoleType != 1) {
+    if (Session.MonoConsole) {
         if (fg >= 0) {
             if (bg > Colour::Black) {
                 con.SetForeground(Colour::Black);

@@ -51,6 +51,13 @@ enum Value : int16_t {
 };
 }  // namespace Stage
 
+// How the caller's screen is drawn: in colour, or in the greys of a
+// monochrome screen (the plain display mode).  None: the drop file says
+// the caller has no colour, and the door asks.
+namespace Display {
+enum Mode : int16_t { None = 0, Colour = 1, Mono = 2 };
+}  // namespace Display
+
 // 1 while the door starts up, 2 once the game has taken over.
 namespace Phase {
 enum Value : int16_t { None = 0, StartUp = 1, Game = 2 };
@@ -83,14 +90,15 @@ struct DoorSession {
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
-    int DisplayMode = 0;  // 1 Colour, 2 Mono
+    Display::Mode DisplayMode = Display::None;
     bool RipMode = false;
     FossilLine Fossil = FossilLine::NotAsked;
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
-    int ConsoleType = 1;  // 1 colour, 2 monochrome
-    bool MultitaskerPresent = false;
+    // The sysop's screen shows fewer than 8 colours: the console keeps to
+    // greys, and a local session plays in the plain display mode.
+    bool MonoConsole = false;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;

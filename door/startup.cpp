@@ -110,10 +110,9 @@ void DoorStartup() {
     Session.PortOpen = false;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
-    Session.ConsoleType = platform::CrtControllerPortLow() == 0xB4 ? 2 : 1;
-    Session.MultitaskerPresent = platform::MultitaskerVersion() > 0;
+    Session.MonoConsole = platform::ConsoleColours() < 8;
     ReadSetup();
-    if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
+    if (Session.LocalMode) Session.DisplayMode = Session.MonoConsole ? Display::Mono : Display::Colour;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
         PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");
@@ -127,7 +126,7 @@ void DoorStartup() {
     Session.CurrentForeground = 7;
     Session.CurrentBackground = 0;
     Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +
-                         Session.ConnectText + " " + (Session.DisplayMode == 1 ? "Color" : "Mono");
+                         Session.ConnectText + " " + (Session.DisplayMode == Display::Colour ? "Color" : "Mono");
     ShowMessage(Message::OpeningScreen, true);
     if (Session.MidnightMinutes > 0) {
         ShowMessage(Message::MidnightTimeCut, false);
@@ -136,11 +135,11 @@ void DoorStartup() {
             CloseSession();
         }
     }
-    if (Session.DisplayMode != 1) {
+    if (Session.DisplayMode != Display::Colour) {
         ShowMessage(Message::ColourQuestion, false);
         switch (AskUntil("CMA")) {
-            case 'C': Session.DisplayMode = 1; break;
-            case 'M': Session.DisplayMode = 2; break;
+            case 'C': Session.DisplayMode = Display::Colour; break;
+            case 'M': Session.DisplayMode = Display::Mono; break;
             default:
                 Session.ExitReason = Exit::NotAnsi;
                 CloseSession();

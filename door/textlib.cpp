@@ -143,8 +143,8 @@ void ShowHelp(int colour) {
 
 void TitleScreen() {
     std::string extension;
-    if (Session.DisplayMode == 1) extension = ".ANS";
-    else if (Session.DisplayMode == 2) extension = ".ASC";
+    if (Session.DisplayMode == Display::Colour) extension = ".ANS";
+    else if (Session.DisplayMode == Display::Mono) extension = ".ASC";
     else return;
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;

@@ -51,7 +51,7 @@ void MixDeck(CardDeck& deck) { Mix(deck, false); }
 
 void Shuffle() {
     PrintText(18, 54, Colour::White, Colour::Black, "Shuffling");
-    Game.Deck = BuildDeck(Session.DisplayMode == 2);
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
     PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Black, ".");
     Mix(Game.Deck, true);
     PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Done");

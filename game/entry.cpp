@@ -162,7 +162,8 @@ void MainMenu() {
             if (key == "2") ShowScoreBoard(true);
             else if (key == "3") ShowHelp(Colour::White);
             else if (key == "4") ConfirmQuit();
-            else if (key == "5" || key == "A") Session.DisplayMode = Session.DisplayMode == 1 ? 2 : 1;
+            else if (key == "5" || key == "A")
+                Session.DisplayMode = Session.DisplayMode == Display::Colour ? Display::Mono : Display::Colour;
             else redraw = false;
         }
     }

@@ -237,15 +237,15 @@ void ShowBankAccount(Money monthlyScore) { ShowMoney(20, monthlyScore); }
 
 void ToggleColourMono() {
     int red;
-    if (Session.DisplayMode == 1) {
-        Session.DisplayMode = 2;
-        red = 0;
+    if (Session.DisplayMode == Display::Colour) {
+        Session.DisplayMode = Display::Mono;
+        red = Colour::Black;
     } else {
-        Session.DisplayMode = 1;
-        red = 4;
+        Session.DisplayMode = Display::Colour;
+        red = Colour::Red;
     }
     for (size_t n = 1; n <= 52; ++n) {
-        if (Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4) Game.Deck[n].CardColour = red;
+        if (Game.Deck[n].Suit == Glyph::Heart || Game.Deck[n].Suit == Glyph::Diamond) Game.Deck[n].CardColour = red;
     }
 }
 

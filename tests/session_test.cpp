@@ -188,7 +188,7 @@ TEST_F(SessionTest, ColourKeysToggleTheDisplayMode) {
         ToMenu();
         script.Console(key);
         EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-        EXPECT_EQ(Session.DisplayMode, 2) << key;
+        EXPECT_EQ(Session.DisplayMode, Display::Mono) << key;
         EXPECT_EQ(Cell(6, 28).attr, 0x0F) << key;  // yellow on magenta in mono
         EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
     }
@@ -324,7 +324,7 @@ TEST_F(SessionTest, RipCallerGetsItsTextWindowBeforeAnythingElse) {
         EXPECT_THROW(Run(""), fake::ScriptExhausted);  // at "Press Any Key"
         std::string sent = Sent();
         EXPECT_EQ(sent.find(rip), graphics == "RIP" ? 0 : std::string::npos) << graphics;
-        EXPECT_EQ(Session.DisplayMode, 1) << graphics;
+        EXPECT_EQ(Session.DisplayMode, Display::Colour) << graphics;
     }
 }
 
@@ -417,7 +417,7 @@ TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
     script.Console("x");  // not an answer
     script.Console("a");
     Run("LOCAL");
-    EXPECT_EQ(Session.ConsoleType, 2);
+    EXPECT_TRUE(Session.MonoConsole);
     EXPECT_EQ(Session.ExitReason, 5);
     EXPECT_TRUE(script.Empty());
     EXPECT_NE(dir.ReadFile("SKARNVLD.LOG")
@@ -428,7 +428,7 @@ TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
     script.Console("m");
     script.Console(" ");  // the title screen
     EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-    EXPECT_EQ(Session.DisplayMode, 2);
+    EXPECT_EQ(Session.DisplayMode, Display::Mono);
     EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
 }
 

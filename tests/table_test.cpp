@@ -39,7 +39,7 @@ class TableTest : public DoorTest {
 protected:
     TableTest() {
         Session.LocalMode = true;
-        Session.DisplayMode = 1;
+        Session.DisplayMode = Display::Colour;
         platform::Host().console.SetWindow(1, 23);
     }
     void Place(int16_t slot, int16_t row, int16_t col, Card card) {
@@ -207,11 +207,13 @@ TEST_F(TableTest, ClearCardsKeepsTheFrame) {
 
 TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     struct Case {
-        int16_t from, to, red;
-    } cases[] = {{1, 2, 0}, {2, 1, 4}, {0, 1, 4}};
+        Display::Mode from, to;
+        int red;
+    } cases[] = {
+        {Display::Colour, Display::Mono, 0}, {Display::Mono, Display::Colour, 4}, {Display::None, Display::Colour, 4}};
     for (const Case& c : cases) {
         Session.DisplayMode = c.from;
-        Game.Deck = BuildDeck(Session.DisplayMode == 2);
+        Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
         ToggleColourMono();
         EXPECT_EQ(Session.DisplayMode, c.to);
         for (size_t n = 1; n <= 52; ++n) {
@@ -220,8 +222,8 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
         }
     }
     // A heart drawn in Mono is black on grey.
-    Session.DisplayMode = 1;
-    Game.Deck = BuildDeck(Session.DisplayMode == 2);
+    Session.DisplayMode = Display::Colour;
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
     ToggleColourMono();
     Game.SlotRow[1] = 6;
     Game.SlotColumn[1] = 49;
