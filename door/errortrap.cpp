@@ -175,6 +175,9 @@ void FatalReport(int number) {
     // is refused, it is the only one that can.
     if (Session.SessionPhase != Phase::StartUp)
         for (const std::string& text : lines) platform::TellBoard(text);
+    // A game directory refused as another user's takes no file, this neither
+    // (start-up has said it on standard error).
+    if (Session.GameDirectoryRefused) DoorShutdown();
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
     Trapped([&] {
         try {

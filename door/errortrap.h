@@ -78,17 +78,17 @@ decltype(auto) TrappedUse(F&& f) {
 // The fatal error text for a run-time error number.
 std::string ErrorText(int number);
 
-// Notes a file refused for a link at its name, in the error log and on
-// standard error.
+// Notes a file refused for what stood at its name (a link, a second name,
+// a FIFO), in the error log and on standard error.
 void NoteRefusedFile(const std::string& cause);
 
-// Runs a write that a planted link may refuse (platform::RefusedLink): the
-// link is noted for the sysop and the session goes on without that file.
+// Runs a write that a planted file may refuse (platform::RefusedFile): the
+// file is noted for the sysop and the session goes on without it.
 template <class F>
 void UnlessRefused(F&& write) {
     try {
         write();
-    } catch (const platform::RefusedLink& refused) {
+    } catch (const platform::RefusedFile& refused) {
         NoteRefusedFile(refused.cause);
     }
 }

@@ -7,6 +7,7 @@
 #include "door/sysopnote.h"
 #include "platform/files.h"
 #include "platform/serial.h"
+#include "platform/trust.h"
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -28,11 +29,14 @@ void LookAtFolders(bool withDropFile) {
     if (!platform::RunningAsRoot()) return;
     std::vector<std::string> folders = written;
     if (withDropFile && !Session.DropFilePath.empty()) folders.push_back(FolderOf(Session.DropFilePath));
+    // Named in full: "." would read as part of the sentence, and the sysop
+    // mends a folder by its path.
     std::string open;
     for (const std::string& folder : folders) {
-        if (!platform::OthersMayWrite(folder)) continue;
-        if (open.find(" " + folder + ",") != std::string::npos) continue;
-        open += " " + folder + ",";
+        if (platform::FolderOpenToOthers(folder).empty()) continue;
+        const std::string name = platform::AbsoluteName(folder);
+        if (open.find(" " + name + ",") != std::string::npos) continue;
+        open += " " + name + ",";
     }
     const std::string note = "running as root; run the board and its doors as a user of their own.";
     if (open.empty()) {
@@ -41,6 +45,9 @@ void LookAtFolders(bool withDropFile) {
         return;
     }
     open.back() = '.';
-    NoteForSysop("NOTE", note + " Other users can write these folders, where a link they plant could turn what "
-                                "root reads or writes:" + open);
+    // The same every session until it is mended: the error log takes it once a day.
+    NoteForSysopDaily("NOTE", note +
+                                  " Other users can write these folders, where a link they plant could turn "
+                                  "what root reads or writes:" +
+                                  open);
 }

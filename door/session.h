@@ -108,6 +108,9 @@ struct DoorSession {
     Exit::Reason ExitReason = Exit::None;
     int ShareRetries = 0;
     bool ErrorReported = false;
+    // Run as root in a game directory another user can change: nothing is
+    // written in it, not even the error log.
+    bool GameDirectoryRefused = false;
 
     // Terminal output.
     int CurrentForeground = 7, CurrentBackground = 0;

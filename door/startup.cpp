@@ -13,7 +13,9 @@
 #include "door/options.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/sysopnote.h"
 #include "door/textlib.h"
+#include "door/trusted_files.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -41,15 +43,19 @@ bool ConfigurationComplete() {
 bool HelpRequested(const std::string& commandTail) { return FindCommandWords(commandTail).question; }
 
 void ReadSetup() {
+    Session.ConfigPath = Session.BaseName + ".CFG";
+    const CommandWords words = FindCommandWords(Session.CommandTail);
+    // Before anything is written here, even a report: root writes nothing
+    // in a game directory another user can change.  The help only reads.
+    if (!words.question || words.local) RequireTrustedGameDirectory();
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.
     if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, RunError::IllegalFunctionCall);
-    Session.ConfigPath = Session.BaseName + ".CFG";
-    const CommandWords words = FindCommandWords(Session.CommandTail);
     if (!platform::FileExists(Session.ConfigPath)) {
         Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
+    WriteHeldNotes();
     // The door's message for a configuration it cannot read tells the sysop
     // to run SETUP: so SETUP starts on a short one, loading what is there,
     // and on one whose "%" signs do not pair (nothing is expanded for it).

@@ -11,6 +11,7 @@
 #include "game/records.h"
 #include "game/standings.h"
 #include "platform/files.h"
+#include "platform/trust.h"
 
 namespace {
 
@@ -73,10 +74,16 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
 
 // Another node may be writing the same bulletin at this moment: the
 // bulletin that stays is the one read last, so that it shows every save
-// made before it, and one made from an earlier reading is dropped.
+// made before it, and one made from an earlier reading is dropped.  Run as
+// root, a bulletin goes only into a folder nobody else can write.
 void WriteBulletin(const std::string& path, const std::vector<std::string>& lines, int64_t readAt) {
     auto share = Session.MultiNode ? platform::Share::Exclusive : platform::Share::None;
-    TrappedUse([&] { UnlessRefused([&] { platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share); }); });
+    TrappedUse([&] {
+        UnlessRefused([&] {
+            platform::RefuseWhereOthersMayChange(path);
+            platform::ReplaceTextLinesUnlessNewer(path, lines, readAt, share);
+        });
+    });
 }
 
 }  // namespace

@@ -45,8 +45,12 @@ RecordFile OpenChampionFile(Share share) { return OpenRecords(ChampionFile(), ch
 
 RecordFile OpenPlayerFile(Share share) { return OpenRecords(PlayerFile(), PlayerSize, share); }
 
+// A link planted under the name is left where it is, for the sysop to see
+// (the file's next open refuses it), not taken away as the game's own file.
 void RemoveIfThere(const std::string& name) {
-    if (platform::FileExists(name)) platform::RemoveFile(name);
+    UnlessRefused([&] {
+        if (platform::FileExists(name)) platform::RemoveFile(name);
+    });
 }
 
 // The day of a date mm-dd-yyyy (a stored one may hold anything).
@@ -235,7 +239,7 @@ void DailyUpkeep() {
                 file.Close();
                 return false;
             } catch (const platform::DosError& error) {
-                if (!opened && error.number == 70 && MultiNode() && platform::FileExists(MarkerFile())) return true;
+                if (!opened && error.number == RunError::PermissionDenied && MultiNode() && platform::FileExists(MarkerFile())) return true;
                 throw;  // anyone else holding it is done in a moment: the error trap waits
             }
         });

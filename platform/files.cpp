@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/descriptor.h"
 #include "platform/monotonic.h"
 #include "platform/run_errors.h"
 #include "platform/trace.h"
+#include "platform/trust.h"
 
 namespace platform {
 namespace {
@@ -75,16 +77,54 @@ std::string Cause(const std::string& host, const std::string& why) { return host
 }
 
 [[noreturn]] void Refuse(const std::string& host, const std::string& why) {
-    throw RefusedLink{{RunError::PathFileAccess, Cause(host, why)}};
+    throw RefusedFile{{RunError::PathFileAccess, Cause(host, why)}};
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
 }
 
 // An open with O_NOFOLLOW fails with ELOOP on a link; anything else that
-// fails with ELOOP is a real loop further up the path.
+// fails with ELOOP is a real loop further up the path.  A FIFO nobody reads
+// fails a non-blocking open for writing with ENXIO.
 [[noreturn]] void FailNoFollow(int err, const std::string& host) {
     struct stat st;
     if (err == ELOOP && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         Refuse(host, "is a symbolic link; the door writes no file through a link");
+    if (err == ENXIO && ::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        Refuse(host, std::string("is ") + KindOf(st.st_mode) + ", not a regular file; the door writes only files");
     Fail(err, host);
+}
+
+// What an open for writing found must be a regular file of one name: a
+// FIFO or a device would hold the door or take the bytes elsewhere, and a
+// second name (a hard link, which anyone who can write the folder may make
+// to any file) would be changed with it.
+void CheckWritable(int fd, const std::string& host) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) Fail(errno, host);
+    if (!S_ISREG(st.st_mode))
+        Refuse(host, std::string("is ") + KindOf(st.st_mode) + ", not a regular file; the door writes only files");
+    if (st.st_nlink > 1)
+        Refuse(host, "has " + std::to_string(st.st_nlink) +
+                         " names (hard links); the door writes in place only a file of one name");
+}
+
+// A file read under a second name that another user could have made (a
+// hard link in a folder others can write, which the door cannot tell from
+// one its owner made) may be anyone's file: refused as a planted link is.
+void CheckSecondName(const std::string& host, const struct stat& st) {
+    if (st.st_nlink <= 1) return;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(host.c_str(), nullptr), &std::free);
+    const std::string folder = ParentOf(real ? std::string(real.get()) : host);
+    struct stat dir;
+    if (::stat(folder.c_str(), &dir) != 0 || !OthersMayChange(dir)) return;
+    Refuse(host, "has " + std::to_string(st.st_nlink) + " names (hard links) in " + OwnerAndMode(folder, dir) +
+                     ", which other users can write; it is not read");
 }
 
 // The host path of a name the caller gave, or error 64 for names no DOS
@@ -245,10 +285,22 @@ void Lock(int fd, Share share, const std::string& host) {
     Fail(err, host);
 }
 
-// Opens for writing (or for records) without following a link at the name.
+// Opens a file of records without following a link at the name, and
+// without waiting: a FIFO there must not hold the door.  Written in place,
+// it must be a regular file of one name; read, a regular file read as
+// whole files are.
 int OpenOrFail(const std::string& host, int flags, Share share) {
-    Fd fd(::open(host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd fd(::open(host.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.Valid()) FailNoFollow(errno, host);
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        CheckWritable(fd.Get(), host);
+    } else {
+        struct stat st;
+        if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
+        if (!S_ISREG(st.st_mode))
+            Refuse(host, std::string("is ") + KindOf(st.st_mode) + ", not a regular file; the door reads only files");
+        CheckSecondName(host, st);
+    }
     Lock(fd.Get(), share, host);
     return fd.Release();
 }
@@ -294,14 +346,6 @@ std::string ReadAll(int fd, const std::string& host, size_t most = std::numeric_
     return data;
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "no regular file";
-}
-
 // Whether a link at `host` may be followed for reading: as sshd judges a
 // key file, only one made by the door's own user or by root.
 void CheckLinkOwner(const std::string& host, const struct stat& link) {
@@ -342,6 +386,7 @@ int OpenRegularForReading(const std::string& host, Share share) {
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
     if (S_ISDIR(st.st_mode)) throw DosError{RunError::PathFileAccess, Cause(host, "is a directory")};
     if (!S_ISREG(st.st_mode)) throw UnfitFile(host + " is " + KindOf(st.st_mode) + ", not a regular file");
+    CheckSecondName(host, st);
     Lock(fd.Get(), share, host);
     return fd.Release();
 }
@@ -472,8 +517,9 @@ bool ReplaceFile(std::string_view name, std::string_view bytes, Share share, con
     } guard{tempName};
 
     if (existed && S_ISREG(old.st_mode)) {
-        // The new file takes the old one's place, so it takes its access too.
-        ::fchmod(temp.Get(), old.st_mode & 07777);
+        // The new file takes the old one's place, so it takes its access too
+        // (not a set-id bit: whatever stood there, this is a text).
+        ::fchmod(temp.Get(), old.st_mode & 01777);
         if (::geteuid() == 0) {
             if (::fchown(temp.Get(), old.st_uid, old.st_gid) != 0) { /* keep ours */ }
         }
@@ -571,13 +617,6 @@ bool NameTaken(std::string_view name) {
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
-bool OthersMayWrite(std::string_view folder) {
-    const std::string dir = folder.empty() ? "." : HostPath(folder);
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return st.st_uid != 0 || (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != 0);
-}
-
 int RemoveDeadTemporaries(std::string_view folder) {
     const std::string dir = folder.empty() ? "." : HostPath(folder);
     DIR* d = ::opendir(dir.c_str());
@@ -610,6 +649,17 @@ std::string ReadFileBytes(std::string_view name, Share share, size_t maxBytes) {
     if (data.size() > maxBytes)
         throw UnfitFile(host + " is larger than the " + std::to_string(maxBytes) + " bytes it may have");
     return data;
+}
+
+std::string ReadFileTail(std::string_view name, size_t bytes) {
+    std::string host = CheckedHostPath(name);
+    Fd fd(OpenRegularForReading(host, Share::None));
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(bytes) ? size - static_cast<off_t>(bytes) : 0;
+    if (::lseek(fd.Get(), from, SEEK_SET) < 0) Fail(errno, host);
+    return ReadAll(fd.Get(), host, bytes);
 }
 
 std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineBounds bounds) {
@@ -654,13 +704,14 @@ void AppendTextLines(std::string_view name, const std::vector<std::string>& line
     bool created = false;
     Fd fd;
     for (int attempt = 0; !fd.Valid(); ++attempt) {
-        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.Valid() || errno != ENOENT || attempt == 8) break;
-        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.Reset(::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666));
         created = fd.Valid();
         if (!fd.Valid() && errno != EEXIST) break;
     }
     if (!fd.Valid()) FailNoFollow(errno, host);
+    CheckWritable(fd.Get(), host);
     Lock(fd.Get(), share, host);
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
@@ -688,6 +739,9 @@ void AppendTextLines(std::string_view name, const std::vector<std::string>& line
 
 void RemoveFile(std::string_view name) {
     std::string host = CheckedHostPath(name);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        Refuse(host, "is a symbolic link; the door removes no link it did not make");
     if (::unlink(host.c_str()) != 0) Fail(errno, host);
 }
 

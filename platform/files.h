@@ -27,10 +27,13 @@ struct DosError {
     std::string cause = {};
 };
 
-// A name the door found to be a symbolic link where it must not follow one:
-// at a file it creates or replaces, or a link that another user made at a
-// file it reads.  Error 75 for the trap; the cause names the link.
-struct RefusedLink : DosError {};
+// A name the door will not write or read through, as another user could
+// have planted it there to turn what the door does: a symbolic link at a
+// file it creates or replaces, or one another user made at a file it reads;
+// a second name (hard link) of a file it appends to or writes in place, or
+// of one it reads from a folder others can write; a FIFO or a device where
+// a file belongs.  Error 75 for the trap; the cause names the file and why.
+struct RefusedFile : DosError {};
 
 // How an open shares the file with other processes.  Locks are advisory
 // (flock) and die with the process that holds them.
@@ -56,10 +59,6 @@ int64_t StampNow();
 // Whether the door runs as root, to whom a link or a file planted by any
 // user is a way to change what root writes.
 bool RunningAsRoot();
-// Whether a user other than root may make entries in the folder (a DOS
-// name): it belongs to another user, or its group or everyone may write it.
-bool OthersMayWrite(std::string_view folder);
-
 // Removes the temporary files that replaces in `folder` (a DOS name) left
 // when their process was killed: only those whose writer is no longer
 // running.  Returns how many went; never throws.
@@ -84,9 +83,15 @@ constexpr size_t NoLimit = std::numeric_limits<size_t>::max();
 
 // Whole file as bytes: a regular file (or a link to one) of at most maxBytes,
 // else UnfitFile.  A link is followed only when the door's own user or root
-// made it (RefusedLink otherwise): a link planted by another user in a
+// made it (RefusedFile otherwise): a link planted by another user in a
 // folder others can write must not hand the door that user's choice of file.
+// Nor is a file with a second name read from a folder others can write:
+// who made that name cannot be told, and it may be any file of the disk.
 std::string ReadFileBytes(std::string_view name, Share share, size_t maxBytes = NoLimit);
+
+// The last `bytes` bytes of a file (all of a shorter one), read as
+// ReadFileBytes reads: for a look at what a log said last.
+std::string ReadFileTail(std::string_view name, size_t bytes);
 
 // How much of a text file its reader takes: the first `lines` lines, each
 // cut to `length` bytes.
@@ -104,7 +109,7 @@ std::vector<std::string> ReadTextLines(std::string_view name, Share share, LineB
 // Replaces the file with these lines, each ended by CR LF.  The new contents
 // are complete on disk before they replace the old: a crash or a full disk
 // leaves the old file, never half of the new.  A symbolic link under the
-// name is refused (RefusedLink), never written through: what it points at
+// name is refused (RefusedFile), never written through: what it points at
 // may belong to anyone.
 void WriteTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
@@ -122,12 +127,17 @@ bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::s
 // lines go out in one write to a file opened for appending, so they stay
 // together; the lock is held for that write only, and the lines are made
 // durable after it is let go.  A link under the name is refused, as for a
-// replace; a file this call created and could not write is removed again.
+// replace, and so is a file of more than one name (appending would change
+// the other name's file too) and one that is no regular file (the open
+// never waits for a FIFO's reader); a file this call created and could not
+// write is removed again.
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share);
 
 // Replaces the whole file with bytes, as WriteTextLines does.
 void WriteFileBytes(std::string_view name, std::string_view bytes, Share share);
 
+// A symbolic link under the name is refused (RefusedFile) and left: it is
+// none of the door's files, and the sysop is to find it.
 void RemoveFile(std::string_view name);
 void RenameFile(std::string_view from, std::string_view to);
 
@@ -135,7 +145,9 @@ void RenameFile(std::string_view from, std::string_view to);
 class RecordFile {
 public:
     enum class Mode { Read, ReadWrite };
-    // ReadWrite creates a missing file.  A link under the name is refused.
+    // ReadWrite creates a missing file.  A link under the name is refused, as
+    // is no regular file and, for ReadWrite, a file of more than one name
+    // (written in place, the other name would change too).
     RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;

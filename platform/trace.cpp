@@ -1,6 +1,7 @@
 #include "platform/trace.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,15 @@ std::string Stamp() {
     const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     std::snprintf(text + n, sizeof text - n, ".%06ld", now.tv_nsec / 1000);
     return text;
+}
+
+// "games (uid 5)", or the number alone.
+std::string UserOf(uid_t uid) {
+    passwd entry{}, *found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return number;
+    return std::string(found->pw_name) + " (" + number + ")";
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -70,18 +80,32 @@ void WriteRecord(const std::string& record) {
 
 bool StartTrace(const std::string& path, std::string& failure) {
     StopTrace();
+    const std::string refused = "cannot open the trace " + path + ": ";
     // O_NONBLOCK: a FIFO planted under the name must not hang the open.
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        failure = "cannot open the trace " + path + ": " +
-                  (errno == ELOOP   ? std::string("it is a symbolic link")
-                   : errno == ENXIO ? std::string("not a regular file")  // a FIFO nobody reads
-                                    : std::strerror(errno));
+        const int err = errno;
+        failure = refused + (err == ELOOP   ? std::string("it is a symbolic link")
+                             : err == ENXIO ? std::string("not a regular file")  // a FIFO nobody reads
+                             : err == EACCES || err == EPERM
+                                 ? std::string(std::strerror(err)) + " (the trace must be a file the door's user, " +
+                                       UserOf(::geteuid()) + ", may write)"
+                                 : std::string(std::strerror(err)));
         return false;
     }
+    // Only the door's user's own file of one name: another user's file, or a
+    // second name of any file (which anyone who can write the folder may
+    // make), would take the caller's name and keys to where that user
+    // chose.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure = "cannot open the trace " + path + ": not a regular file";
+    const char* why = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? "not a regular file"
+                      : st.st_uid != ::geteuid()                    ? "it belongs to another user"
+                      : st.st_nlink > 1                             ? "it has more than one name (hard links)"
+                                                                    : nullptr;
+    if (why) {
+        failure = refused + why;
+        if (st.st_uid != ::geteuid() && S_ISREG(st.st_mode))
+            failure += " (" + UserOf(st.st_uid) + ", not the door's user " + UserOf(::geteuid()) + ")";
         ::close(fd);
         return false;
     }

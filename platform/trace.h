@@ -21,8 +21,8 @@ constexpr size_t kTraceMostBytes = 64u << 20;
 
 // Opens path for the trace: appended to (several nodes may share one file;
 // each record is one write), made owner-only when it is new, never through
-// a link at its last component, and only a regular file.  false with
-// failure saying why.
+// a link at its last component, and only a regular file of the door's own
+// user with one name.  false with failure saying why.
 bool StartTrace(const std::string& path, std::string& failure);
 // Closes the trace; later records are dropped.
 void StopTrace();

@@ -14,6 +14,7 @@
 #include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
+#include "door/sysopnote.h"
 #include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
@@ -149,9 +150,12 @@ int main(int argc, char** argv) {
     // Said where the sysop looks: the terminal of a sysop's word (below its
     // picture), a board's log; never on a caller's line, which a trace
     // must not change.
+    // The error log hears of it too once start-up knows the game directory
+    // may be written: under a board, standard error often reaches nobody.
     if (!traceFailure.empty()) {
         if (words.AtSysopTerminal()) platform::SayOnStandardError(traceFailure);
         else platform::TellBoard(traceFailure);
+        HoldNoteForErrorLog("NOTE", traceFailure + "; the session is not traced");
     }
     if (terminal) {
         host.renderer = terminal.get();

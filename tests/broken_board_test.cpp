@@ -158,4 +158,53 @@ TEST(BoundedReads, WholeFilesArePlainAndWithinTheirBound) {
     EXPECT_EQ(platform::ReadFileBytes("LINK.TXT", platform::Share::None, 5), "12345");
 }
 
+// A trace the board's user cannot write is said where the sysop looks: in
+// the error log too, since a board often sends standard error nowhere.  The
+// session goes on untraced.
+TEST(BrokenBoard, ATraceThatCannotBeWrittenIsNotedInTheErrorLog) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        const char* why;
+        bool root;  // the case for root (else for an ordinary user)
+    } cases[] = {
+        {"a second name of another file", "it has more than one name (hard links)", root},
+        {"another user's file", "it belongs to another user", true},
+        {"a folder the door's user may not write", "Permission denied (the trace must be a file the door's user",
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.root != root) continue;  // root may write any folder; only root can give a file away
+        SCOPED_TRACE(c.what);
+        GameDirectory dir;
+        dir.WriteConfig({{5, "DOOR.SYS"}, {6, dir.Path() + "/"}, {7, "LOG"}});
+        dir.WriteFile("DOOR.SYS", CallerDoorSys("ERIC", 30));
+        dir.WriteFile("victim", "kept\n");
+        std::string trace = dir.Path() + "/door.trace";
+        if (std::string(c.what) == "a second name of another file") {
+            ASSERT_EQ(link((dir.Path() + "/victim").c_str(), trace.c_str()), 0);
+        } else if (std::string(c.what) == "another user's file") {
+            dir.WriteFile("door.trace", "");
+            ASSERT_EQ(chown(trace.c_str(), 65534, 65534), 0);
+            chmod(trace.c_str(), 0666);
+        } else {
+            ASSERT_EQ(mkdir((dir.Path() + "/closed").c_str(), 0500), 0);
+            trace = dir.Path() + "/closed/door.trace";
+        }
+        Pipes line;
+        {
+            DoorProcess door(dir.Path(), "FOSSIL", line.toDoor[0], line.fromDoor[1], {{"SKARNVLD_TRACE", trace}});
+            EXPECT_TRUE(line.WaitFor("Any Key ")) << "the session did not start";
+            line.HangUp();
+            ASSERT_TRUE(door.WaitForEnd(20));
+        }
+        const std::string log = dir.ReadFile("SKARNVLD.ERR");
+        EXPECT_NE(log.find("NOTE on "), std::string::npos) << log;
+        EXPECT_NE(log.find("cannot open the trace " + trace + ": " + c.why), std::string::npos) << log;
+        EXPECT_NE(log.find("; the session is not traced\r\n"), std::string::npos) << log;
+        EXPECT_EQ(dir.ReadFile("victim"), "kept\n");
+        EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
+    }
+}
+
 }  // namespace

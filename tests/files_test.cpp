@@ -438,7 +438,7 @@ TEST_F(FilesTest, ReplaceRefusesALinkAndKeepsAccess) {
         try {
             write();
             ADD_FAILURE() << "written through the link";
-        } catch (const RefusedLink& refused) {
+        } catch (const RefusedFile& refused) {
             EXPECT_EQ(refused.number, 75);
             EXPECT_EQ(refused.cause.rfind("LINK.TXT: is a symbolic link", 0), 0u) << refused.cause;
         }

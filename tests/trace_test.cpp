@@ -17,7 +17,7 @@
 namespace {
 
 TEST(Trace, OpenedOnlyWhereItIsSafe) {
-    enum class Planted { Nothing, OldTrace, Link, Fifo, Folder };
+    enum class Planted { Nothing, OldTrace, Link, Fifo, Folder, SecondName, OthersFile };
     struct Case {
         Planted planted;
         bool opens;
@@ -28,16 +28,27 @@ TEST(Trace, OpenedOnlyWhereItIsSafe) {
         {Planted::Link, false, "symbolic link"},
         {Planted::Fifo, false, "not a regular file"},
         {Planted::Folder, false, "Is a directory"},
+        // The caller's name and keys must not go where another user chose:
+        // into a second name of any file, or into another user's file.
+        {Planted::SecondName, false, "it has more than one name (hard links)"},
+        {Planted::OthersFile, false, "uid 65534), not the door's user "},
     };
     for (const auto& c : cases) {
+        if (c.planted == Planted::OthersFile && geteuid() != 0) continue;  // only root can give a file away
         GameDirectory dir;
         const std::string path = dir.Path() + "/trace";
         dir.WriteFile("victim", "kept\n");
         if (c.planted == Planted::OldTrace) dir.WriteFile("trace", "an earlier session\n");
-        const int planted = c.planted == Planted::Link     ? symlink((dir.Path() + "/victim").c_str(), path.c_str())
-                            : c.planted == Planted::Fifo   ? mkfifo(path.c_str(), 0600)
-                            : c.planted == Planted::Folder ? mkdir(path.c_str(), 0700)
-                                                           : 0;
+        const int planted = c.planted == Planted::Link         ? symlink((dir.Path() + "/victim").c_str(), path.c_str())
+                            : c.planted == Planted::Fifo       ? mkfifo(path.c_str(), 0600)
+                            : c.planted == Planted::Folder     ? mkdir(path.c_str(), 0700)
+                            : c.planted == Planted::SecondName ? link((dir.Path() + "/victim").c_str(), path.c_str())
+                                                               : 0;
+        if (c.planted == Planted::OthersFile) {
+            dir.WriteFile("trace", "");
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+            chmod(path.c_str(), 0666);
+        }
         ASSERT_EQ(planted, 0);
         SCOPED_TRACE(static_cast<int>(c.planted));
 
