@@ -1,5 +1,6 @@
 // The words of the command line the door acts on.  The board or the sysop
-// writes them after the options, in any letter case, anywhere in the line:
+// writes them after the options, in any letter case, anywhere in the line,
+// each a word of its own (a path that holds the letters is no word):
 // SETUP and EDIT start the sysop's tools in place of a session, LOCAL a
 // session at the sysop's own console; FOSSIL, SPLIT and ALIAS change how a
 // session runs; "?" alone asks for the usage.  Decided here once, for the

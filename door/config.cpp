@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/visible_text.h"
 
 std::string PortLine;
 
@@ -86,15 +87,19 @@ void ReadConfiguration() {
     PortLine = line[0];
     Session.MultiNode = UpperCase(line[1]) == "Y";
     UseShareWaits();
-    Session.BbsName = line[2];
-    Session.SysopName = line[3];
+    // The texts the caller is shown (the board, the sysop, the board's
+    // software, the comment) are shown as text: a control byte in the file
+    // would act on the caller's terminal (ESC[6n has it type an answer back
+    // into the door).
+    Session.BbsName = platform::VisibleText(line[2]);
+    Session.SysopName = platform::VisibleText(line[3]);
     Session.DropFileName = line[4];
     Session.DropFilePath = line[5] + line[4];
     Session.LogSetting = line[6];
     Session.AsciiBulletinPath = line[7];
     Session.AnsiBulletinPath = line[8];
-    Session.BbsType = line[9];
-    Session.CommentLine = line[10].substr(0, 50);
+    Session.BbsType = platform::VisibleText(line[9]);
+    Session.CommentLine = platform::VisibleText(line[10].substr(0, 50));
 }
 
 namespace {

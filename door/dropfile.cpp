@@ -13,6 +13,7 @@
 #include "door/session.h"
 #include "platform/files.h"
 #include "platform/trace.h"
+#include "platform/visible_text.h"
 
 DroppedLine DropLine;
 int DropFileNode = 0;
@@ -236,8 +237,9 @@ void ReadDropFile() {
     }
     Caller caller = TakeCaller(format, lines);
     // A drop file without a name is as unreadable as one cut short: a
-    // session under no name would share one record with every other.
-    if (TrimBlanks(caller.name).empty()) {
+    // session under no name would share one record with every other.  A
+    // name of NULs is blank as shown (and as the records trim it).
+    if (TrimBlanks(platform::VisibleText(caller.name)).empty()) {
         Session.ErrorStage = Stage::ReadingDropFile;
         RaiseError(RunError::InputPastEnd, Session.DropFilePath + ": holds no caller's name");
     }

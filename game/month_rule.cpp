@@ -71,14 +71,49 @@ void WriteSighting(const Sighting& s) {
     platform::WriteFileBytes(SightingFile(), text + s.boot + "\r\n", platform::Share::None);
 }
 
-}  // namespace
+// The date's day count (year, month, day), comparable as a number.
+long DayNumber(std::string_view date) {
+    if (date.size() < 10) return 0;
+    return NumericValue16(date.substr(6, 4)) * 10000L + NumericValue16(date.substr(0, 2)) * 100L +
+           NumericValue16(date.substr(3, 2));
+}
 
-MonthStep StepOf(std::string_view stamp, std::string_view date) {
+// The first year a PC's clock can hold.
+constexpr int kFirstClockYear = 1980;
+
+MonthStep MonthStepOf(std::string_view stamp, std::string_view date) {
     const Month stored = MonthOfDate(stamp), now = MonthOfDate(date);
     if (stored.month == now.month && (stored.year == now.year || stored.year == 0)) return MonthStep::Same;
     if (stored.year == 0 || now.year == 0) return MonthStep::Next;
     const int ahead = now.Index() - stored.Index();
     return ahead < 0 ? MonthStep::Earlier : ahead == 1 ? MonthStep::Next : MonthStep::FarAhead;
+}
+
+}  // namespace
+
+MonthStep StepOf(std::string_view stamp, std::string_view date) {
+    if (!MonthBegun(stamp)) return IsRealDate(date) ? MonthStep::FirstRealDate : MonthStep::NoRealDate;
+    const MonthStep step = MonthStepOf(stamp, date);
+    // A date before the month on file is said to be so, real or not.
+    if (step != MonthStep::Earlier && !IsRealDate(date)) return MonthStep::NoRealDate;
+    return step;
+}
+
+bool IsRealDate(std::string_view date) { return DayNumber(date) >= DayNumber(kReleaseDate); }
+
+bool MonthBegun(std::string_view stamp) {
+    if (stamp.size() >= 5 && stamp.substr(3, 2) == "00") return false;
+    const Month m = MonthOfDate(stamp);
+    return m.year == 0 || m.year >= kFirstClockYear;  // a stamp without a readable year: the month alone
+}
+
+std::string NoMonthStamp(std::string_view date) {
+    return std::string(date.substr(0, 2)) + "-00-" + std::string(date.substr(6, 4));
+}
+
+bool OffTheMonth(std::string_view stamp, std::string_view date) {
+    const MonthStep step = StepOf(stamp, date);
+    return step != MonthStep::Same && step != MonthStep::Next;
 }
 
 bool FarMonthHeld(std::string_view stamp, const std::string& date) {
@@ -106,4 +141,12 @@ void NoteEarlierDate(std::string_view stamp, const std::string& date) {
     NoteForSysop("NOTE", "the date " + date + " is before the month on file, " + MonthText(MonthOfDate(stamp)) +
                              ": " + MonthText(MonthOfDate(date)) +
                              " is not taken, the month stays and no player or champion is deleted or replaced");
+}
+
+void NoteNoRealDate(std::string_view stamp, const std::string& date) {
+    const std::string month = MonthBegun(stamp) ? "the month on file, " + MonthText(MonthOfDate(stamp)) + ", stays"
+                                                : "the game takes its month from the first real date";
+    NoteForSysop("NOTE", "the date " + date + " is before this release was made (" + kReleaseDate +
+                             "), so the clock is not set: it is not taken as a month, " + month +
+                             ", no player or champion is deleted or replaced, and no day is marked played");
 }

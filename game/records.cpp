@@ -101,11 +101,14 @@ std::vector<size_t> RankByScore(size_t count, ScoreOf scoreOf) {
     return order;
 }
 
+std::string FirstOfMonth(const std::string& date) { return date.substr(0, 2) + "-01-" + date.substr(6, 4); }
+
 ChampionRecord NewChampionRecord(const std::string& date) {
     ChampionRecord champion;
     champion.LastMonthName = layout::FieldText("No Champ", championlayout::NameWidth);
     champion.LastMonthScore = 0;
-    champion.MonthStamp = date.substr(0, 2) + "-01-" + date.substr(6, 4);
+    // On no real date the game waits for a real one to begin its month.
+    champion.MonthStamp = IsRealDate(date) ? FirstOfMonth(date) : NoMonthStamp(date);
     champion.Reserved = NewChampionReserved;
     champion.AllTimeName = layout::FieldText("Nobody", championlayout::NameWidth);
     champion.AllTimeScore = 0;
@@ -188,6 +191,31 @@ void ChangeOfMonth(RecordFile& file, ChampionRecord champion, const std::string&
     RemoveIfThere(MarkerFile());
 }
 
+// A game set up on no real date takes the first real date's month as its
+// own: nothing of the time before it is a month gone by, so every player
+// stays and no champion is named.
+void BeginMonth(RecordFile& file, ChampionRecord champion, const std::string& date) {
+    champion.MonthStamp = FirstOfMonth(date);
+    champion.CheckDay = DayOf(date);
+    WriteChampion(file, champion);
+    RemoveIfThere(MarkerFile());
+}
+
+// Tells the sysop why a date changed nothing.
+void NoteUntaken(MonthStep step, std::string_view stamp, const std::string& date) {
+    if (step == MonthStep::Earlier) NoteEarlierDate(stamp, date);
+    else NoteNoRealDate(stamp, date);
+}
+
+// The date the daily check last ran for is today's: the same month on file
+// and the same day.  Any other date, a new month on the same day number
+// above all, is a day of its own.
+bool CheckedToday(MonthStep step, const ChampionRecord& champion) {
+    return step == MonthStep::Same && champion.CheckDay == Game.Today;
+}
+
+bool Untaken(MonthStep step) { return step == MonthStep::Earlier || step == MonthStep::NoRealDate; }
+
 // The day's upkeep with the champion file held exclusively.
 void RunUpkeep(RecordFile& file) {
     // The date again, under the lock: a node that read it just before
@@ -198,15 +226,20 @@ void RunUpkeep(RecordFile& file) {
     ChampionRecord champion = DecodeChampionRecord(file.Read(1));
     Game.Champion = champion;
     const MonthStep step = StepOf(champion.MonthStamp, date);
-    if (step == MonthStep::Earlier) {
+    if (Untaken(step)) {
         ForgetFarMonth();  // a date far ahead must hold without a break
-        NoteEarlierDate(champion.MonthStamp, date);
+        NoteUntaken(step, champion.MonthStamp, date);
         return;
     }
     bool marker = platform::FileExists(MarkerFile());
     // A change of month a dead node left half done was taken already.
     if (step == MonthStep::FarAhead && !marker && !FarMonthHeld(champion.MonthStamp, date)) return;
-    if (champion.CheckDay == Game.Today && step != MonthStep::FarAhead) {  // another node has been first today
+    if (CheckedToday(step, champion)) {  // another node has been first today
+        ForgetFarMonth();
+        return;
+    }
+    if (step == MonthStep::FirstRealDate) {
+        BeginMonth(file, champion, date);
         ForgetFarMonth();
         return;
     }
@@ -260,15 +293,17 @@ void DailyCheck() {
     Game.PlayDay = Game.Today;
     std::optional<ChampionRecord> champion;
     while (!(champion = ReadChampionFile())) {
-        if (CreateChampionFile()) return;
+        if (!CreateChampionFile()) continue;
+        if (!MonthBegun(Game.Champion.MonthStamp)) NoteNoRealDate(Game.Champion.MonthStamp, DateText());
+        return;
     }
     Game.Champion = *champion;
     const MonthStep step = StepOf(champion->MonthStamp, DateText());
-    if (step == MonthStep::Earlier && !FarMonthSeen()) {  // nothing to change: no lock taken
-        NoteEarlierDate(champion->MonthStamp, DateText());
+    if (Untaken(step) && !FarMonthSeen()) {  // nothing to change: no lock taken
+        NoteUntaken(step, champion->MonthStamp, DateText());
         return;
     }
-    if (champion->CheckDay == Game.Today && step != MonthStep::FarAhead && !FarMonthSeen()) return;
+    if (CheckedToday(step, *champion) && !FarMonthSeen()) return;
     DailyUpkeep();
 }
 
@@ -277,18 +312,24 @@ void LoadPlayer() {
         PlayerRecord player;
         int32_t number;
         bool fresh;
+        bool offMonth;  // the date has no day in the month on file
     };
     const std::string date = DateText();
     const std::string caller = NameKey(Session.CallerName);
     Loaded loaded = TrappedUse([&] {
         RecordFile guard = OpenChampionFile(SharedOpen());
+        Loaded result{};
+        // A game played on a clock set wrong (years ahead, back, or on no
+        // real date) counts, but marks no day of this month: once the clock
+        // is right, the caller must not find that day number played.
+        if (guard.Bytes() > 0) result.offMonth = OffTheMonth(DecodeChampionRecord(guard.Read(1)).MonthStamp, date);
+        const int markDay = result.offMonth ? 0 : Game.Today;
         // One node at a time looks for its caller and appends, so two new
         // players never take the same record number.
         RecordFile file = OpenPlayerFile(Share::Exclusive);
         // The whole file in one read; the lock is the one `file` holds.
         const std::string bytes = platform::ReadFileBytes(PlayerFile(), Share::None);
         const size_t count = bytes.size() / PlayerSize;
-        Loaded result{};
         size_t found = count;
         for (size_t i = 0; i < count; ++i) {
             std::string_view name(bytes.data() + i * PlayerSize, playerlayout::NameWidth);
@@ -306,20 +347,20 @@ void LoadPlayer() {
             player.ExtraDaysToday = 0;
             player.LastPlayed = date;
             player.DayMap = std::string(playerlayout::DayMapWidth, 'O');
-            MarkPlayed(player.DayMap, Game.Today);
+            MarkPlayed(player.DayMap, markDay);
             // After the last whole record: a part record at the end is overwritten.
             file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
             result.fresh = true;
         } else {
             player = DecodePlayerRecord(std::string_view(bytes).substr(found * PlayerSize, PlayerSize));
-            if (player.LastPlayed == date || DayMark(player.DayMap, Game.Today) == 'X') {
+            if (player.LastPlayed == date || DayMark(player.DayMap, markDay) == 'X') {
                 // Played today already, or today was played ahead on an earlier date.
                 result.fresh = false;
             } else {
                 player.DaysPlayed = static_cast<int16_t>(player.DaysPlayed + 1);
                 player.ExtraDaysToday = 0;
                 player.LastPlayed = date;
-                MarkPlayed(player.DayMap, Game.Today);
+                MarkPlayed(player.DayMap, markDay);
                 file.Write(static_cast<uint64_t>(result.number), EncodePlayerRecord(player));
                 result.fresh = true;
             }
@@ -331,8 +372,9 @@ void LoadPlayer() {
     Game.Player = loaded.player;
     Game.RecordNumber = loaded.number;
     Game.FreshDay = loaded.fresh;
-    Game.MissedDays = CountOpenDays(Game.Player.DayMap, 1, Game.Today);
-    Game.AheadDays = CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth());
+    // Nor is a day of the month made up or played ahead on such a date.
+    Game.MissedDays = loaded.offMonth ? 0 : CountOpenDays(Game.Player.DayMap, 1, Game.Today);
+    Game.AheadDays = loaded.offMonth ? 0 : CountOpenDays(Game.Player.DayMap, Game.Today + 1, DaysInMonth());
 }
 
 void SavePlayer() {

@@ -8,6 +8,7 @@
 
 #include "door/config.h"
 #include "door/session.h"
+#include "door/startfailure.h"
 #include "door/textlib.h"
 #include "game/records.h"
 #include "platform/host.h"
@@ -168,6 +169,8 @@ void RunEditor() {
         console.SetAttr(Plain);
         console.Write("The player data editor needs the local keyboard: run it from the console.");
         console.NewLine();
+        // Without a terminal nobody sees the console: said where a sysop looks.
+        NoteStartFailure("EDIT, the player data editor, needs the local keyboard: run it from the console");
         DoorShutdown();
     }
     for (;;) {

@@ -157,11 +157,11 @@ void DrawValue(const Texts& field, int n) {
 // SETUP and a file name after it edit that file; without a name, or when the
 // setup runs because the door found no configuration, it is the door's own.
 std::string SetupFileName(const std::string& commandTail) {
-    std::string tail = UpperCase(commandTail);
-    size_t word = tail.find("SETUP");
+    // The word itself, not the letters inside a path before it.
+    const std::string tail = " " + UpperCase(commandTail) + " ";
+    size_t word = tail.find(" SETUP ");
     if (word == std::string::npos) return Session.ConfigPath;
-    tail.replace(word, 5, 5, ' ');
-    std::string name = TrimBlanks(tail);
+    std::string name = TrimBlanks(tail.substr(0, word) + tail.substr(word + 6));
     return name.empty() ? Session.ConfigPath : name;
 }
 

@@ -227,6 +227,11 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::Pipes, {"FOSSIL"}, "", "the drop file ", true, true},
         {Way::Pipes, {"FOSSIL", "--dropfile=/nonexistent/SETUP/DOOR.SYS"}, "",
          "the drop file /nonexistent/SETUP/DOOR.SYS was not found"},
+        // The sysop's tool with no terminal to draw on, and a word's letters
+        // inside a path, which are no word: a session like any other.
+        {Way::Pipes, {"EDIT"}, "DOOR.SYS", "EDIT, the player data editor, needs the local keyboard"},
+        {Way::Pipes, {"FOSSIL", "/srv/bbs/credits/x"}, "", "the drop file "},
+        {Way::Pipes, {"FOSSIL", "/srv/bbs/setup/x"}, "", "the drop file "},
         {Way::Socket, {}, "7\n12\n38400\nX\n1\nA\nB\n10\n45\n1\n1\n", "could not be read as DOOR32.SYS"},
         // Local, /dev/null for a line and no socket named: nobody could play.
         {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},

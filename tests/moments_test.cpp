@@ -8,9 +8,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "door/guard.h"
 #include "door/session.h"
+#include "game/champion_record.h"
+#include "game/player_record.h"
 #include "tests/door_process.h"
 #include "tests/harness.h"
 #include "tests/moment.h"
@@ -85,6 +88,80 @@ TEST_F(MomentsTest, WhatTheDoorMakesOfTheClockAtTheMomentsThatMatter) {
         const std::string signOff = "OUT: " + std::string(c.signOff) + " Forced Off By Sysop\r\n";
         EXPECT_NE(log.find(signOff), std::string::npos) << c.what << ": " << log;
         EXPECT_EQ(AddedByF1(c.at, c.multiNode), c.f1Adds) << c.what;
+    }
+}
+
+// A quiet board's calendar on the built door: calls one after another,
+// each at its moment, each caller choosing to play.  A new month that
+// begins on the day number of the last call, a new game directory whose
+// first session sees 1970, a clock years ahead then put right.  What each
+// caller is given (a game, or the once-a-day screen) and, after the last
+// call, the month on file and who is in it.
+TEST_F(MomentsTest, TheCalendarOfAQuietBoard) {
+    struct Call {
+        Moment at;
+        const char* caller;
+        bool plays;  // a game, not "This Game May Only Be Played Once A Day"
+    };
+    struct Case {
+        const char* what;
+        std::vector<Call> calls;
+        const char* stampAfter;
+        const char* lastMonthAfter;
+        std::vector<const char*> namesAfter;
+    } cases[] = {
+        {"a new month on the day number of the last call",
+         {{{2027, 1, 10, 12, 0, 0}, "ALICE", true}, {{2027, 2, 10, 12, 0, 0}, "ALICE", true},
+          {{2027, 2, 10, 12, 5, 0}, "BOB", true}, {{2027, 2, 11, 12, 0, 0}, "BOB", true}},
+         "02-10-2027", "ALICE", {"ALICE", "BOB"}},
+        {"a new game directory whose first session sees 1970",
+         {{{1970, 1, 1, 1, 0, 9}, "EARLY BIRD", true}, {{2026, 12, 24, 12, 0, 0}, "ALICE", true},
+          {{2026, 12, 24, 12, 5, 0}, "EARLY BIRD", true}},
+         "12-01-2026", "No Champ", {"EARLY BIRD", "ALICE"}},
+        {"a clock years ahead, put right the same day",
+         {{{2026, 12, 20, 12, 0, 0}, "ALICE", true}, {{2030, 12, 24, 12, 0, 0}, "ALICE", true},
+          {{2026, 12, 24, 12, 0, 0}, "ALICE", true}},
+         "12-01-2026", "No Champ", {"ALICE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirectory board;
+        board.WriteConfig({{5, "DOOR.SYS"}, {6, board.Path() + "/"}, {7, "LOG"}});
+        for (const Call& call : c.calls) {
+            SCOPED_TRACE(std::string(call.caller) + " at " + std::to_string(call.at.year) + "-" +
+                         std::to_string(call.at.month) + "-" + std::to_string(call.at.day));
+            board.WriteFile("DOOR.SYS", CallerDoorSys(call.caller, 45));
+            CallerLine caller;
+            DoorProcess door(board.Path(), "FOSSIL", caller.DoorIn(), caller.DoorOut(), moment::Variables(call.at));
+            caller.StartReading();
+            ASSERT_TRUE(caller.WaitFor("Any Key ")) << caller.Seen();
+            caller.Type(" ");
+            ASSERT_TRUE(caller.WaitFor("press S to skip"));
+            caller.Type(" ");
+            ASSERT_TRUE(caller.WaitFor("Play The Skarnvolden"));
+            const size_t menu = caller.Seen().size();
+            caller.Type("1");
+            std::string seen;
+            for (const double end = MonotonicNow() + 30; MonotonicNow() < end; usleep(10000)) {
+                seen = caller.Seen().substr(menu);
+                if (seen.find("Next Card") != std::string::npos || seen.find("Once A Day") != std::string::npos ||
+                    seen.find("You've Played Today") != std::string::npos)
+                    break;
+            }
+            EXPECT_EQ(seen.find("Next Card") != std::string::npos, call.plays) << seen;
+            caller.HangUp();
+            ASSERT_TRUE(door.WaitForEnd(20));
+        }
+        const ChampionRecord champion = DecodeChampionRecord(board.ReadFile("SKARNVLD.CHP"));
+        EXPECT_EQ(champion.MonthStamp, c.stampAfter);
+        EXPECT_EQ(champion.LastMonthName, layout::FieldText(c.lastMonthAfter, championlayout::NameWidth));
+        const std::string players = board.ReadFile("SKARNVLD.DAT");
+        std::vector<std::string> names;
+        for (size_t at = 0; at + playerlayout::Size <= players.size(); at += playerlayout::Size) {
+            std::string name = players.substr(at, playerlayout::NameWidth);
+            names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+        }
+        EXPECT_EQ(names, std::vector<std::string>(c.namesAfter.begin(), c.namesAfter.end()));
     }
 }
 

@@ -64,6 +64,43 @@ TEST(CallerNames, NoControlByteReachesTheLogTheBulletinsOrTheMonitor) {
     }
 }
 
+// The sysop's texts that the caller is shown (configuration lines 3, 4, 10
+// and 11: the board, the sysop, the board's software, the comment) are text
+// on the caller's line too: no sequence in them acts on the caller's
+// terminal (a title set, a screen cleared, a cursor report typed back).
+TEST(CallerNames, TheBoardsTextsReachTheCallerAsText) {
+    struct Case {
+        int line;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {3, "\x1b]0;OWNED\x07\x1b[2JFJORD", "?]0;OWNED??[2JFJORD"},
+        {4, "ERIK\x1b[6n", "ERIK?[6n"},
+        {10, "WWIV\x1b[6n", "WWIV?[6n"},
+        {11, "\x1b[6nCOME IN\x0e", "?[6nCOME IN?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        GameDirectory dir;
+        dir.WriteConfig({{5, "DOOR.SYS"}, {6, dir.Path() + "/"}, {c.line, c.text}});
+        dir.WriteFile("DOOR.SYS", CallerDoorSys("ERIC BLOODAXE", 30));
+        CallerLine line;
+        line.StartReading();
+        DoorProcess door(dir.Path(), "FOSSIL", line.DoorIn(), line.DoorOut());
+        ASSERT_TRUE(line.WaitFor("Any Key ")) << door.ConsoleText();
+        line.Type(" ");
+        ASSERT_TRUE(line.WaitFor("press S to skip"));
+        line.Type(" ");
+        ASSERT_TRUE(line.WaitFor("Play The Skarnvolden"));
+        line.Type("4y");  // quit: the closing names the board and its software
+        ASSERT_TRUE(door.WaitForEnd(20));
+        const std::string seen = line.Seen();
+        for (const char* act : {"\x1b]", "\x1b[6n", "\x07", "\x0e", "\x1b[2JFJORD"})
+            EXPECT_EQ(seen.find(act), std::string::npos) << "sent: " << Controls(act);
+        EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+    }
+}
+
 TEST(CallerNames, ADropFileWithoutANameStartsNoSession) {
     struct Case {
         const char* what;
@@ -71,6 +108,7 @@ TEST(CallerNames, ADropFileWithoutANameStartsNoSession) {
     } cases[] = {
         {"blank name", CallerDoorSys("      ", 30)},
         {"empty name", CallerDoorSys("", 30)},
+        {"a name of NULs", CallerDoorSys(std::string(6, '\0'), 30)},
         {"file ending before the name", "COM1:\r\n38400\r\n"},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "door/config.h"
 #include "door/errortrap.h"
 #include "door/session.h"
 #include "game/records.h"
@@ -297,7 +298,9 @@ TEST_F(RecordsTest, WhenTheMonthRollsOver) {
         bool waits = false;  // far ahead: nothing is written until the date has held
     };
     const Case cases[] = {
-        {"next month, same day number as the last check", "11-05-2026", 5, "12-05-2026", false},
+        // The day the check last ran for is the 5th of November: the 5th of
+        // December is another date, and its change of month is not put off.
+        {"next month, same day number as the last check", "11-05-2026", 5, "12-05-2026", true},
         {"next month, another day", "11-05-2026", 5, "12-06-2026", true},
         {"twelve months later, another day", "12-01-2025", 9, "12-23-2026", false, true},
         {"a new year", "12-01-2026", 31, "01-01-2027", true},
@@ -312,7 +315,7 @@ TEST_F(RecordsTest, WhenTheMonthRollsOver) {
         EXPECT_EQ(dir.Exists("SKARNVLD.DAT"), !c.rolls) << c.what;
         EXPECT_EQ(got.LastMonthName, Field(c.rolls ? "Erik the Red" : "Oct Champ", 30)) << c.what;
         EXPECT_EQ(got.MonthStamp, c.rolls ? std::string(c.date) : std::string(c.stamp)) << c.what;
-        if (c.checkDay == Game.Today || c.waits) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
+        if (c.waits) EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), before) << c.what;
         else EXPECT_EQ(got.CheckDay, Game.Today) << c.what;
     }
 }
@@ -387,6 +390,79 @@ TEST_F(RecordsTest, TheMonthMovesOnlyForwardAndFarOnlyOnceTheDateHeld) {
         if (!notes.empty()) {
             EXPECT_NE(notes.back().find(c.noted), std::string::npos) << notes.back();
         }
+    }
+}
+
+// Calls on a quiet board's calendar, one after another: each caller's day
+// and, after the last call, the month on file and who is in it.  A new
+// month that begins on the day number of the last check, a clock years
+// ahead or set back and then put right, a machine without a clock battery
+// that booted in 1970 (or in the year before this release), a game an
+// earlier release set up in 1970.
+TEST_F(RecordsTest, TheCalendarOfAQuietBoard) {
+    struct Call {
+        const char* date;
+        double monotonic;  // seconds: a day and more between calls where it counts
+        const char* caller;
+        bool fresh;  // a regular game of the day, not "Already Played Today"
+    };
+    struct Case {
+        const char* what;
+        const char* stamp;  // the month on file, its CheckDay the 20th; "" for a new game directory
+        std::vector<std::string> players;
+        std::vector<Call> calls;
+        const char* stampAfter;
+        const char* lastMonthAfter;
+        std::vector<const char*> namesAfter;  // the player file, in order
+        const char* noted = "";  // in SKARNVLD.ERR
+    };
+    const std::string early = Record("EARLY BIRD", 0, 1, 0, "01-01-1970", Map({1}));
+    const std::string alice = Record("ALICE", 0, 1, 0, "12-20-2026", Map({20}));
+    const Case cases[] = {
+        {"a new month on the last check's day number", "", {},
+         {{"01-10-2027", 0, "ALICE", true}, {"02-10-2027", 100, "ALICE", true}, {"02-10-2027", 200, "BOB", true},
+          {"02-11-2027", 90000, "BOB", true}},
+         "02-10-2027", "ALICE", {"ALICE", "BOB"}},
+        {"a new game directory that first sees 1970", "", {},
+         {{"01-01-1970", 0, "EARLY BIRD", true}, {"12-24-2026", 100, "ALICE", true},
+          {"12-25-2026", 90000, "BOB", true}, {"12-26-2026", 180000, "EARLY BIRD", true}},
+         "12-01-2026", "No Champ", {"EARLY BIRD", "ALICE", "BOB"},
+         "takes its month from the first real date"},
+        {"an earlier release's game set up in 1970", "01-01-1970", {early},
+         {{"12-24-2026", 100, "ALICE", true}, {"12-25-2026", 90000, "EARLY BIRD", true}},
+         "12-01-2026", "Oct Champ", {"EARLY BIRD", "ALICE"}},
+        {"the year before this release is not taken as a month", "11-01-2025", {alice},
+         {{"12-05-2025", 100, "BOB", true}, {"12-05-2025", 200, "BOB", false}},
+         "11-01-2025", "Oct Champ", {"ALICE", "BOB"}, "before this release was made (01-01-2026)"},
+        {"years ahead, then put right the same day", "12-01-2026", {alice},
+         {{"12-24-2030", 100, "ALICE", true}, {"12-24-2030", 200, "ALICE", false},
+          {"12-24-2026", 3600, "ALICE", true}},
+         "12-01-2026", "Oct Champ", {"ALICE"}, "after the month on file"},
+        {"set back a month, then put right", "12-01-2026", {alice},
+         {{"11-24-2026", 100, "ALICE", true}, {"12-24-2026", 3600, "ALICE", true},
+          {"12-24-2026", 3700, "ALICE", false}},
+         "12-01-2026", "Oct Champ", {"ALICE"}, "before the month on file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"SKARNVLD.CHP", "SKARNVLD.DAT", "SKARNVLD.ERR", "SKARNVLD.MTH"}) std::remove(file);
+        if (*c.stamp) WriteChampion(Champ(c.stamp, 20));
+        if (!c.players.empty()) WritePlayers(c.players);
+        for (const Call& call : c.calls) {
+            SetDate(call.date);
+            dated->SetMonotonic(call.monotonic);
+            Session.CallerName = call.caller;
+            DailyCheck();
+            LoadPlayer();
+            EXPECT_EQ(Game.FreshDay, call.fresh) << call.caller << " on " << call.date;
+        }
+        const ChampionRecord got = ReadChampionFile();
+        EXPECT_EQ(got.MonthStamp, c.stampAfter);
+        EXPECT_EQ(got.LastMonthName, Field(c.lastMonthAfter, 30));
+        std::vector<std::string> names;
+        for (const PlayerRecord& p : ReadPlayers()) names.push_back(TrimBlanks(p.Name));
+        EXPECT_EQ(names, std::vector<std::string>(c.namesAfter.begin(), c.namesAfter.end()));
+        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find(c.noted), std::string::npos) << dir.ReadFile("SKARNVLD.ERR");
     }
 }
 
@@ -528,7 +604,8 @@ TEST_F(RecordsTest, ReturningCaller) {
     };
     for (const Case& c : cases) {
         SetDate(c.date);
-        WriteChampion(Champ("12-01-2026", static_cast<int16_t>(std::stoi(std::string(c.date).substr(3, 2)))));
+        const std::string date = c.date;
+        WriteChampion(Champ(date.substr(0, 2) + "-01-" + date.substr(6, 4), static_cast<int16_t>(std::stoi(date.substr(3, 2)))));
         WritePlayers({Record("Astrid", 10), c.stored});
         DailyCheck();
         LoadPlayer();
