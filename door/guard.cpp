@@ -92,7 +92,7 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
                 PrintText(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
                           std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : ""));
             }
-            if (Session.MinutesLeft < 4 && warning == TimeWarning::WhenLow) Session.WarningDue = true;
+            NoteMinutesLeft(warning);
         }
     });
 }

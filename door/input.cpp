@@ -10,6 +10,7 @@
 #include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/time_warning.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 
@@ -177,14 +178,7 @@ Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kin
         }
         CheckCarrier();
         CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
-        if (Session.WarningDue) {
-            int fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
-            DrawTimeWarning();
-            Session.CurrentForeground = fgSaved;
-            Session.CurrentBackground = bgSaved;
-            PrintText(AtCursor, AtCursor, fgSaved, bgSaved, "");
-            quiet = {};  // the warning's pause has read the keyboard since
-        }
+        if (DrawDueTimeWarning()) quiet = {};  // the warning's pause has read the keyboard since
         if (Session.InChat) {
             Session.InChat = false;
             return {Ended::Chat, {}};
