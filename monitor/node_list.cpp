@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 struct ListedNode {
     std::string entry;                  // the socket's name in the folder

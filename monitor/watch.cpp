@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "monitor/list_screen.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace {
 

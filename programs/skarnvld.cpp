@@ -19,7 +19,7 @@
 #include "game/entry.h"
 #include "platform/host.h"
 #include "platform/launch_facts.h"
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 #include "platform/serial.h"
 #include "platform/trace.h"
 #include "sysop/tools.h"

@@ -13,7 +13,7 @@
 #include "monitor/node_list.h"
 #include "monitor/watch.h"
 #include "platform/cp437.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 #include "platform/terminal.h"
 
 namespace {

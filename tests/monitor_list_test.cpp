@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "monitor/list_screen.h"
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 #include "tests/fakes.h"
 
 using namespace platform;

@@ -17,7 +17,7 @@
 #include "game/bulletins.h"
 #include "game/champion_record.h"
 #include "game/records.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
 #include "tests/harness.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 using namespace platform;
 using namespace platform::monitor;

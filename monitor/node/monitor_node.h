@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
 #include <dirent.h>
 #include <fcntl.h>

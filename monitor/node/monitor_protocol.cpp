@@ -1,4 +1,4 @@
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 #include <algorithm>
 

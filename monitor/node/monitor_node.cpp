@@ -1,4 +1,4 @@
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace platform {
 namespace {
