@@ -1,18 +1,19 @@
 // door/: the door framework, what any door game stands on.  It holds the
 // one session record (Session, below) and what works on it: the start-up
 // (command words, options, configuration, drop files, the caller's line),
-// the output to both screens (PrintText), the one input loop (InputField),
-// the session guard (time, status line, sysop keys and chat), the text
-// library, the error trap and the log.  Rows and columns count from 1;
-// colours are the PC's (door/output.h); times of day are seconds since
-// midnight, from the host clock.  A session ends by DoorShutdown throwing
-// ProgramEnd, from wherever it is decided (a dropped carrier inside any
-// print, time up inside the input loop).  Siblings: platform/ below it; the
-// game above reaches in only through door/hooks.h.
+// the output to both screens (PrintText), the input loop a question waits in
+// (InputField), the session guard (time, status line, sysop keys and chat),
+// the text library, the error trap and the log.  Rows and columns count from
+// 1; colours are the PC's (platform/screen_codes.h); times of day are seconds
+// since midnight on the session's clock (TimeOfDay, below).  A session ends
+// by DoorShutdown throwing ProgramEnd, from wherever it is decided (a dropped
+// carrier inside any print, time up inside the input loop).  Siblings:
+// platform/ below it; the game above it uses it freely, and the door calls
+// up into the game only through door/hooks.h.
 //
 // The one program-wide session record and the small services every part of
-// the door uses: the time allowance, pauses, shutdown, and the two console
-// utilities (window scroll and the split opening).
+// the door uses: the time allowance, pauses, shutdown, the session's clocks,
+// and the two console utilities (window scroll and the split opening).
 #pragma once
 
 #include <cstdint>
