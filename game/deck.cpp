@@ -123,7 +123,7 @@ GuessOutcome GuessLoop() {
         } else if (key == "Q") {
             QuitPrompt();
         } else if (key == "A") {
-            ToggleColourMono();
+            Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }

@@ -64,7 +64,7 @@ bool RedrawKey(const Answer& answer, const std::string& key) {
         return true;
     }
     if (key == "A") {
-        ToggleColourMono();
+        Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
         return true;
     }
     return false;

@@ -235,18 +235,13 @@ void ShowPlayAccount(Money playAccount) { ShowMoney(18, playAccount); }
 
 void ShowBankAccount(Money monthlyScore) { ShowMoney(20, monthlyScore); }
 
-void ToggleColourMono() {
-    int red;
-    if (Session.DisplayMode == Display::Colour) {
-        Session.DisplayMode = Display::Mono;
-        red = Colour::Black;
-    } else {
-        Session.DisplayMode = Display::Colour;
-        red = Colour::Red;
-    }
+Display::Mode ToggleColourMono(Display::Mode mode, CardDeck& deck) {
+    const Display::Mode toggled = mode == Display::Colour ? Display::Mono : Display::Colour;
+    const int red = toggled == Display::Mono ? Colour::Black : Colour::Red;
     for (size_t n = 1; n <= 52; ++n) {
-        if (Game.Deck[n].Suit == Glyph::Heart || Game.Deck[n].Suit == Glyph::Diamond) Game.Deck[n].CardColour = red;
+        if (deck[n].Suit == Glyph::Heart || deck[n].Suit == Glyph::Diamond) deck[n].CardColour = red;
     }
+    return toggled;
 }
 
 void ClearMessageRow() {

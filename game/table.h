@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "door/session.h"
 #include "game/records.h"
+#include "game/state.h"
 
 // Clears the screen and draws the empty table.
 void DrawCardTable();
@@ -20,8 +22,9 @@ void ClearMessageRow();
 // into row 20.
 void ShowPlayAccount(Money playAccount);
 void ShowBankAccount(Money monthlyScore);
-// Flips DisplayMode and recolours the red suits; the caller redraws.
-void ToggleColourMono();
+// The other display mode of the two, with the red suits of deck recoloured
+// for it; the caller redraws.
+Display::Mode ToggleColourMono(Display::Mode mode, CardDeck& deck);
 
 // An amount as a plain number: whole points without a point, fractions of
 // a point after one ("12.5").

@@ -214,7 +214,7 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     for (const Case& c : cases) {
         Session.DisplayMode = c.from;
         Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
-        ToggleColourMono();
+        Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
         EXPECT_EQ(Session.DisplayMode, c.to);
         for (size_t n = 1; n <= 52; ++n) {
             bool red = Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4;
@@ -224,7 +224,7 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     // A heart drawn in Mono is black on grey.
     Session.DisplayMode = Display::Colour;
     Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
-    ToggleColourMono();
+    Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
     Game.SlotRow[1] = 6;
     Game.SlotColumn[1] = 49;
     DrawCardFace(1);
