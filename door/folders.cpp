@@ -21,7 +21,7 @@ std::string FolderOf(const std::string& path) {
 
 void LookAtFolders(bool withDropFile) {
     std::vector<std::string> written = {"."};
-    for (const std::string* bulletin : {&Session.AnsiBulletinPath, &Session.AsciiBulletinPath})
+    for (const std::string* bulletin : {&Session.AnsiBulletinPath, &Session.AsciiBulletinPath, &Session.WebPagePath})
         if (!bulletin->empty()) written.push_back(FolderOf(*bulletin));
     written.erase(std::unique(written.begin(), written.end()), written.end());
     for (const std::string& folder : written) platform::RemoveDeadTemporaries(folder);

@@ -9,7 +9,7 @@
 std::string FolderOf(const std::string& path);
 
 // Removes the temporaries of dead writers from the game directory and the
-// bulletins' folders, and notes that the door runs as root, with the
-// folders (those two and the drop file's) that others can write, by their
-// full paths (in the error log once a day).
+// bulletins' and the web page's folders, and notes that the door runs as
+// root, with the folders (those and the drop file's) that others can write,
+// by their full paths (in the error log once a day).
 void LookAtFolders(bool withDropFile);

@@ -84,6 +84,7 @@ struct DoorSession {
     std::string DropFileName, DropFilePath;
     std::string LogSetting;
     std::string AsciiBulletinPath, AnsiBulletinPath;
+    std::string WebPagePath;  // the standings' web page (door/web_path.h); empty for none
     std::string BbsType;
     std::string CommentLine;
     std::string NodeText;

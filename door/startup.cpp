@@ -16,6 +16,7 @@
 #include "door/sysopnote.h"
 #include "door/textlib.h"
 #include "door/trusted_files.h"
+#include "door/web_path.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -66,6 +67,7 @@ void ReadSetup() {
     }
     ReadConfiguration();
     if (Session.MultiNode) ExpandEnvironment();
+    ReadWebPagePath();
 
     if (words.setup) {
         Session.ErrorStage = Stage::NoConfiguration;

@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "game/records.h"
 #include "game/standings.h"
+#include "game/web_page.h"
 #include "platform/files.h"
 #include "platform/trust.h"
 
@@ -86,20 +87,8 @@ void WriteBulletin(const std::string& path, const std::vector<std::string>& line
     });
 }
 
-}  // namespace
-
-void WriteBulletins() {
-    if (Session.AnsiBulletinPath.empty() || Session.AsciiBulletinPath.empty()) return;
-    // Taken before reading: every save finished by now is in what is read.
-    const int64_t readAt = platform::StampNow();
-    // A session that ends before the daily check (a hang-up at the first
-    // screen of a new game directory) has no standings to publish, and must
-    // not leave an empty champion file behind by looking.
-    if (!ReadChampionIfMade()) return;
-    const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
-    const std::vector<size_t> ranking = RankPlayers(players);
+void WriteScoreCards(const std::vector<PlayerRecord>& players, const std::vector<size_t>& ranking, int64_t readAt) {
     const std::vector<Line> card = ScoreCard(players, ranking);
-
     std::vector<std::string> ansi = {Esc + "[2J"}, plain = {"\f"};
     for (const Line& line : card) {
         ansi.push_back(Render(line, true));
@@ -109,3 +98,23 @@ void WriteBulletins() {
     WriteBulletin(Session.AnsiBulletinPath, ansi, readAt);
     WriteBulletin(Session.AsciiBulletinPath, plain, readAt);
 }
+
+}  // namespace
+
+void WriteBulletins() {
+    const bool bulletins = !Session.AnsiBulletinPath.empty() && !Session.AsciiBulletinPath.empty();
+    if (!bulletins && Session.WebPagePath.empty()) return;
+    // Taken before reading: every save finished by now is in what is read.
+    const int64_t readAt = platform::StampNow();
+    // A session that ends before the daily check (a hang-up at the first
+    // screen of a new game directory) has no standings to publish, and must
+    // not leave an empty champion file behind by looking.
+    if (!ReadChampionIfMade()) return;
+    const std::vector<PlayerRecord> players = ReadPlayers(RecordCount::Nearest);
+    const std::vector<size_t> ranking = RankPlayers(players);
+    if (bulletins) WriteScoreCards(players, ranking, readAt);
+    // The web page's own folder may fail it: after the bulletins, which the
+    // board shows its callers.
+    WriteWebPage({players, ranking}, readAt);
+}
+

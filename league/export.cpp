@@ -50,6 +50,8 @@ int RunExport(const std::string& gameDir, int64_t now, std::ostream& out) {
         out << "Kept " << p.entries.size() << " callers of " << MonthText(p.month) << " for this hub's table.\n";
         return 0;
     }
+    for (const std::string& flag : ClearStaleFlags(league, league.hub))
+        out << "Removed " << flag << ": the mailer that made it is gone.\n";
     const std::string stream = StandingsStream(league);
     const std::string path = state.OutFolder() + "/" + stream + std::to_string(p.serial) + ".skl";
     platform::CreateNewFile(path, bytes, 0644);

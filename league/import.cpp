@@ -12,8 +12,10 @@
 #include "league/keys.h"
 #include "league/league_bulletins.h"
 #include "league/league_state.h"
+#include "league/league_web.h"
 #include "league/merge.h"
 #include "league/outbound.h"
+#include "league/refused.h"
 #include "platform/plain_files.h"
 
 namespace {
@@ -22,12 +24,6 @@ namespace {
 // next month is taken (kept for that month) this long before it begins.
 constexpr int64_t AheadAllowance = 2 * 86400;
 
-// A refusal, and the kind it is counted as.
-struct Refusal {
-    std::string kind;
-    std::string reason;
-};
-
 bool IsPacketName(const std::string& name) {
     if (name.size() < 5 || name[0] == '.') return false;
     std::string tail = name.substr(name.size() - 4);
@@ -35,45 +31,17 @@ bool IsPacketName(const std::string& name) {
     return tail == ".skl";
 }
 
-// Whatever the name of a file from outside holds, the note shows it plainly.
-std::string Plain(const std::string& text) {
-    std::string plain;
-    for (char c : text) plain += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-    return plain;
-}
-
-std::string TimeText(int64_t seconds) {
-    time_t t = static_cast<time_t>(seconds);
-    struct tm local {};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// Moves a refused packet out of inbound with a note beside it.  The note is
-// written first: a packet is never in the refused folder without its why.
-void Refuse(const LeagueFile& league, const std::string& name, const Refusal& why, int64_t now, std::ostream& out) {
-    platform::MakeFolders(league.refused, 0700);
-    static unsigned counter = 0;
-    std::string unique = std::to_string(now) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-";
-    std::string kept = league.refused + "/" + unique + name;
-    platform::ReplaceFile(kept + ".why",
-                          "Refused " + TimeText(now) + ": " + why.reason + "\nFile: " + Plain(name) + "\n");
-    platform::MovePath(league.inbound + "/" + name, kept);
-    out << "Refused " << Plain(name) << ": " << why.reason << "\n";
-}
-
 struct Candidate {
     std::string name;
     std::string bytes;
     std::optional<ReadPacket> read;
+    bool signedBySender = false;  // the sender is who the packet says
 };
 
 // Reads and checks one inbound file's form, league and signature.
 std::optional<Refusal> Check(const LeagueFile& league, Candidate& c, const platform::FolderEntry& entry,
                              PacketKind expected, const std::function<const PublicKey*(const FtnAddress&)>& keyOf) {
-    if (entry.bytes > MaxPacketBytes)
+    if (entry.bytes > MaxPacketBytes)  // refused by its size: never read
         return Refusal{"too large", "larger than " + std::to_string(MaxPacketBytes) + " bytes"};
     try {
         c.bytes = platform::ReadRegularFile(league.inbound + "/" + c.name, MaxPacketBytes);
@@ -95,8 +63,13 @@ std::optional<Refusal> Check(const LeagueFile& league, Candidate& c, const platf
     if (!key) return Refusal{"unknown sender", "from " + AddressText(p.from) + ", who is not in this league"};
     if (!SignedBy(*c.read, *key))
         return Refusal{"bad signature", "the signature is not " + AddressText(p.from) + "'s (changed on the way, or signed with another key)"};
+    c.signedBySender = true;
     return std::nullopt;
 }
+
+// What became of a signed packet, for its sender: nothing when it was
+// taken, else why not.
+using Outcome = std::function<void(const Packet&, const std::optional<Refusal>&)>;
 
 // Accepts, refuses and counts every league packet in inbound, handing the
 // accepted ones to `take`, which moves each out of inbound to where it is
@@ -104,15 +77,19 @@ std::optional<Refusal> Check(const LeagueFile& league, Candidate& c, const platf
 // nothing is ever in neither place).
 template <class Judge, class Take>
 int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now, std::ostream& out, PacketKind expected,
-                const std::function<const PublicKey*(const FtnAddress&)>& keyOf, Judge judge, Take take) {
+                const std::function<const PublicKey*(const FtnAddress&)>& keyOf, Judge judge, Take take,
+                const Outcome& outcome = nullptr) {
     int taken = 0;
     for (const platform::FolderEntry& entry : platform::ListFolder(league.inbound)) {
         if (!entry.regular || !IsPacketName(entry.name)) continue;
         Candidate c{entry.name, "", std::nullopt};
         std::optional<Refusal> refusal = Check(league, c, entry, expected, keyOf);
         if (!refusal) refusal = judge(*c.read);
+        if (outcome && c.signedBySender) outcome(c.read->packet, refusal);
         if (refusal) {
-            Refuse(league, entry.name, *refusal, now, out);
+            // One that grew past the bound since it was listed is as large as that.
+            const uint64_t bytes = refusal->kind == "too large" ? std::max<uint64_t>(entry.bytes, MaxPacketBytes + 1) : entry.bytes;
+            RefuseFile(league, entry.name, bytes, *refusal, now, out);
             AddCounts(state, {{refusal->kind, 1}});
             continue;
         }
@@ -122,6 +99,7 @@ int SortInbound(const LeagueFile& league, const LeagueState& state, int64_t now,
         ++taken;
     }
     if (taken) platform::SyncFiles(state.folder);
+    TrimRefused(league, now);
     return taken;
 }
 
@@ -156,8 +134,70 @@ std::vector<BoardPacket> MonthPackets(const LeagueFile& league, const LeagueStat
     return boards;
 }
 
+std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// The note a receipt carries: what was taken, or why not, within its bound.
+Receipt ReceiptOf(const Packet& p, const std::optional<Refusal>& refusal) {
+    std::string note = refusal ? refusal->reason
+                               : MonthText(p.month) + ", " + Count(p.entries.size(), "caller", "callers");
+    note = SysopText(note.substr(0, MaxReceiptNote));
+    while (!note.empty() && note.back() == ' ') note.pop_back();
+    if (note.empty()) note = "-";
+    return {p.from, p.serial, !refusal, note};
+}
+
+// Removes the flags of mailers that are gone from every node this board
+// talks to, and says so.
+void ClearStaleFlagsOf(const LeagueFile& league, const std::vector<FtnAddress>& nodes, std::ostream& out) {
+    for (const FtnAddress& node : nodes)
+        for (const std::string& flag : ClearStaleFlags(league, node))
+            out << "Removed " << flag << ": the mailer that made it is gone.\n";
+}
+
+// Attaches the kept table for every member still without it.  Sending is
+// finished over as many runs as it takes: each member done is noted, so a
+// run stopped on the way (a full disk) leaves the rest to the next one.
+// The number of members it was attached for.
+size_t AttachTable(const LeagueFile& league, const LeagueState& state, const Packet& table) {
+    std::map<std::string, uint64_t> attached = ReadAttached(state);
+    std::vector<const LeagueMember*> pending;
+    for (const LeagueMember& m : league.members)
+        if (attached[AddressWord(m.address)] != table.serial) pending.push_back(&m);
+    size_t done = 0;
+    try {
+        for (const LeagueMember* m : pending) {
+            const std::string stream = league.leagueId + "-" + AddressWord(m->address) + "-t";
+            const std::string path = state.OutFolder() + "/" + stream + std::to_string(table.serial) + ".skl";
+            // One file, a name for each member: the mailer deletes each name as it is sent.
+            if (!platform::PathExists(path)) platform::LinkPath(state.TablePath(), path);
+            AttachFile(league, m->address, path, state.OutFolder(), stream, platform::Durable::AtSync);
+            attached[AddressWord(m->address)] = table.serial;
+            ++done;
+        }
+        if (done) {
+            platform::SyncFiles(league.outbound);
+            WriteAttached(state, attached);
+        }
+    } catch (const std::exception& e) {
+        try {
+            if (done) {
+                platform::SyncFiles(league.outbound);
+                WriteAttached(state, attached);
+            }
+        } catch (...) {
+        }
+        throw LeagueError("the table of " + MonthText(table.month) + " (serial " + std::to_string(table.serial) +
+                          ") is attached for " + std::to_string(done) + " of the " + Count(pending.size(), "member", "members") +
+                          " still without it: " + e.what() + "; the next run attaches it for the rest once it is mended");
+    }
+    return done;
+}
+
 int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState& state, int64_t now, std::ostream& out) {
     const Month current = MonthAt(now);
+    std::vector<FtnAddress> members;
+    for (const LeagueMember& m : league.members) members.push_back(m.address);
+    ClearStaleFlagsOf(league, members, out);
     auto keyOf = [&](const FtnAddress& from) -> const PublicKey* {
         for (const LeagueMember& m : league.members)
             if (m.address == from) return &m.key;
@@ -182,7 +222,8 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
         platform::MovePath(inbound, state.PacketPath(p.month, p.from));
         fresh[{p.month.index, AddressWord(p.from)}] = {p.from, p.boards[0].name, std::move(p.entries)};
     };
-    SortInbound(league, state, now, out, PacketKind::Standings, keyOf, judge, take);
+    auto outcome = [&](const Packet& p, const std::optional<Refusal>& refusal) { NoteReceipt(state, ReceiptOf(p, refusal)); };
+    SortInbound(league, state, now, out, PacketKind::Standings, keyOf, judge, take, outcome);
     DropMonthsBefore(state, Month{current.index - 1});
 
     Packet table = MergeTable(MonthPackets(league, state, current, fresh),
@@ -191,28 +232,36 @@ int ImportAtHub(const LeagueFile& league, const KeyPair& key, const LeagueState&
     table.leagueName = league.leagueName;
     table.from = league.address;
     table.month = current;
+    for (const Receipt& r : ReadReceipts(state))
+        if (keyOf(r.member)) table.receipts.push_back(r);
     std::string keptBytes;
     auto kept = ReadKeptPacket(state.TablePath(), keptBytes);
     if (kept && SameStandings(kept->packet, table)) {
-        out << "The table of " << MonthText(current) << " is unchanged.\n";
+        const size_t attached = AttachTable(league, state, kept->packet);
+        out << "The table of " << MonthText(current) << " is unchanged";
+        if (attached)
+            out << " (serial " << kept->packet.serial << "); attached it for the " << Count(attached, "member", "members")
+                << " still without it";
+        out << ".\n";
         WriteLeagueBulletins(league, kept->packet);
+        WriteLeagueWebPage(league, state, kept->packet, now);
         return 0;
     }
     table.serial = NextSerial(state, now);
     table.made = now;
-    platform::ReplaceFile(state.TablePath(), EncodePacket(table, key.secret));
-    for (const LeagueMember& m : league.members) {
-        const std::string stream = league.leagueId + "-" + AddressWord(m.address) + "-t";
-        const std::string path = state.OutFolder() + "/" + stream + std::to_string(table.serial) + ".skl";
-        // One file, a name for each member: the mailer deletes each name as it is sent.
-        if (!platform::PathExists(path)) platform::LinkPath(state.TablePath(), path);
-        AttachFile(league, m.address, path, state.OutFolder(), stream, platform::Durable::AtSync);
+    const std::string bytes = EncodePacket(table, key.secret);
+    // What the hub sends it must be able to read back itself.
+    try {
+        ParsePacket(bytes);
+    } catch (const PacketRefused& refused) {
+        throw LeagueError("the table made is not one a board can read (" + refused.reason + "); nothing was sent");
     }
-    if (!league.members.empty()) platform::SyncFiles(league.outbound);
+    platform::ReplaceFile(state.TablePath(), bytes);
+    const size_t attached = AttachTable(league, state, table);
     WriteLeagueBulletins(league, table);
+    WriteLeagueWebPage(league, state, table, now);
     out << "Sent the table of " << MonthText(current) << " (" << table.entries.size() << " callers of "
-        << table.boards.size() << " boards, serial " << table.serial << ") to " << league.members.size()
-        << " members.\n";
+        << table.boards.size() << " boards, serial " << table.serial << ") to " << Count(attached, "member", "members") << ".\n";
     return 0;
 }
 
@@ -233,11 +282,16 @@ int ImportAtMember(const LeagueFile& league, const LeagueState& state, int64_t n
         }
         return std::nullopt;
     };
+    ClearStaleFlagsOf(league, {league.hub}, out);
     auto take = [&](ReadPacket&, const std::string& inbound) { platform::MovePath(inbound, state.TablePath()); };
     SortInbound(league, state, now, out, PacketKind::Table, keyOf, judge, take);
     std::string bytes;
-    if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) WriteLeagueBulletins(league, kept->packet);
-    else out << "No table from the hub yet.\n";
+    if (auto kept = ReadKeptPacket(state.TablePath(), bytes)) {
+        WriteLeagueBulletins(league, kept->packet);
+        WriteLeagueWebPage(league, state, kept->packet, now);
+    } else {
+        out << "No table from the hub yet.\n";
+    }
     return 0;
 }
 

@@ -22,9 +22,7 @@ using Line = std::vector<Piece>;
 
 std::string Repeat(int code, size_t count) { return std::string(count, static_cast<char>(code)); }
 
-// A name from another board, as the door shows names: every C0 control
-// and DEL made harmless, one byte for one; the code page's upper half kept.
-std::string Shown(const std::string& name) { return platform::VisibleText(name); }
+std::string Shown(const std::string& name) { return LeagueShownName(name); }
 
 // Shown shows a name byte for byte: the same, one byte at a time, for the
 // many rows of a table.
@@ -56,9 +54,11 @@ std::string MonthWords(Month month) {
 }
 
 Line ChampionLine(const Packet& table) {
-    std::string name = table.hasChampion ? Shown(TrimBlanks(table.championName)) : "No Champ";
-    std::string score = ScoreText(table.hasChampion ? table.championScore : 0);
-    if (!table.hasChampion) {
+    // A champion with no points is none (an older hub may name one).
+    const bool hasChampion = table.hasChampion && table.championScore > 0;
+    std::string name = hasChampion ? Shown(TrimBlanks(table.championName)) : "No Champ";
+    std::string score = ScoreText(hasChampion ? table.championScore : 0);
+    if (!hasChampion) {
         int column = CentredColumn(static_cast<int>(name.size() + score.size()) + LastMonthFixed);
         return {{"", Blanks(column)}, {"1;33", "Last Months Champion "}, {"1;31", "is "}, {"1;36", name},
                 {"1;31", " with "}, {"1;36", score}};
@@ -96,7 +96,7 @@ void Append(std::string& out, const Line& line, bool ansi) {
 
 // One bulletin, handed to `write` a piece at a time: a table may hold
 // hundreds of thousands of callers.
-void Render(const Packet& table, bool ansi, const std::function<void(std::string_view)>& write) {
+void Render(const Packet& table, const LeagueRows& rows, bool ansi, const std::function<void(std::string_view)>& write) {
     std::string out = ansi ? Esc + "[2J\r\n" : "\f\r\n";
     constexpr size_t Piece = 1 << 16;
     for (const Line& line : Heading(table)) Append(out, line, ansi);
@@ -106,10 +106,13 @@ void Render(const Packet& table, bool ansi, const std::function<void(std::string
     auto colour = [&](const char* sequence) {
         if (ansi) out.append(Esc).append("[").append(sequence).append("m");
     };
-    size_t rank = 0;
-    for (const LeagueEntry& e : table.entries) {
+    if (table.entries.empty()) Append(out, {{"1;36", "  No caller of the league has played this month yet."}}, ansi);
+    for (size_t i = 0; i < rows.shown.size(); ++i) {
+        const LeagueEntry& e = table.entries[rows.shown[i]];
+        if (i == rows.ownBelow && i > 0)
+            Append(out, {{"0;36", "  ... and further down, the callers of " + Shown(table.boards[e.board].name)}}, ansi);
         colour("1;37");
-        out.append(" ").append(Right(std::to_string(++rank), rankWidth)).append(". ");
+        out.append(" ").append(Right(std::to_string(rows.shown[i] + 1), rankWidth)).append(". ");
         colour("1;36");
         const size_t shown = std::min<size_t>(e.name.size(), 21);
         for (size_t i = 0; i < shown; ++i) out += ShownByte(e.name[i]);
@@ -124,22 +127,57 @@ void Render(const Packet& table, bool ansi, const std::function<void(std::string
         }
     }
     Append(out, {{"0;35", Repeat(223, 79)}}, ansi);
+    const std::string total = std::to_string(rows.callers) + (rows.callers == 1 ? " caller" : " callers") + " of " +
+                              std::to_string(rows.boards) + (rows.boards == 1 ? " board" : " boards") + " in all";
+    Append(out, {{"", Blanks(CentredColumn(static_cast<int>(total.size())))}, {"0;36", total}}, ansi);
     if (ansi) out += Esc + "[0m\r\n";
     write(out);
 }
 
-std::string Rendered(const Packet& table, bool ansi) {
+std::string Rendered(const Packet& table, const LeagueRows& rows, bool ansi) {
     std::string out;
-    Render(table, ansi, [&](std::string_view piece) { out.append(piece); });
+    Render(table, rows, ansi, [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 }  // namespace
 
-LeagueBulletins MakeLeagueBulletins(const Packet& table) { return {Rendered(table, true), Rendered(table, false)}; }
+std::string LeagueShownName(const std::string& name) {
+    std::string shown = platform::VisibleText(name);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) == 0xFF) c = ' ';
+    return shown;
+}
+
+LeagueRows ChooseLeagueRows(const Packet& table, const FtnAddress& board, size_t top) {
+    LeagueRows rows;
+    rows.callers = table.entries.size();
+    rows.boards = table.boards.size();
+    const size_t best = top == 0 ? table.entries.size() : std::min(top, table.entries.size());
+    for (size_t i = 0; i < best; ++i) rows.shown.push_back(i);
+    rows.ownBelow = rows.shown.size();
+    size_t own = table.boards.size();
+    for (size_t b = 0; b < table.boards.size(); ++b)
+        if (table.boards[b].address == board) own = b;
+    for (size_t i = best, n = 0; i < table.entries.size() && own < table.boards.size() && n < top; ++i)
+        if (table.entries[i].board == own) {
+            rows.shown.push_back(i);
+            ++n;
+        }
+    return rows;
+}
+
+LeagueBulletins MakeLeagueBulletins(const Packet& table) {
+    return MakeLeagueBulletins(table, ChooseLeagueRows(table, FtnAddress{}, 0));
+}
+
+LeagueBulletins MakeLeagueBulletins(const Packet& table, const LeagueRows& rows) {
+    return {Rendered(table, rows, true), Rendered(table, rows, false)};
+}
 
 void WriteLeagueBulletins(const LeagueFile& league, const Packet& table) {
+    const LeagueRows rows = ChooseLeagueRows(table, league.address, league.bulletinCallers);
     for (bool ansi : {true, false})
         platform::ReplaceFileFrom(ansi ? league.ansiBulletin : league.asciiBulletin,
-                                  [&](const auto& write) { Render(table, ansi, write); });
+                                  [&](const auto& write) { Render(table, rows, ansi, write); });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "door/web_path.h"
 #include "platform/plain_files.h"
 
 namespace {
@@ -137,8 +138,21 @@ LeagueFile ReadLeagueFile(const std::string& gameDir) {
             league.ansiBulletin = Absolute(gameDir, value);
         } else if (key == "ascii bulletin") {
             league.asciiBulletin = Absolute(gameDir, value);
+        } else if (key == "web page") {
+            league.webPage = Absolute(gameDir, value);
+            if (value.back() == '/') at.Fail("\"web page\" names the page's file, not a folder");
+            if (WebDataPath(league.webPage) == league.webPage)
+                at.Fail("\"web page\" names a .json file; that name is the page's JSON twin");
         } else if (key == "refused") {
             league.refused = Absolute(gameDir, value);
+        } else if (key == "bulletin callers") {
+            if (value == "all") {
+                league.bulletinCallers = 0;
+            } else {
+                if (value.size() > 7 || !std::all_of(value.begin(), value.end(), ::isdigit) || std::stoi(value) < 1)
+                    at.Fail("\"bulletin callers\" is a number from 1 up, or \"all\"");
+                league.bulletinCallers = static_cast<size_t>(std::stoi(value));
+            }
         } else if (key == "member") {
             std::istringstream words(value);
             std::string where, keyText, extra;
@@ -165,6 +179,11 @@ LeagueFile ReadLeagueFile(const std::string& gameDir) {
     if (!league.IsHub() && !league.hasHubKey) throw LeagueError(at.file + ": \"hub key\" is missing");
     if (!league.IsHub() && !league.members.empty())
         throw LeagueError(at.file + ": only the hub lists members (\"hub\" is not this board's address)");
+    if (!league.webPage.empty())
+        for (const std::string& page : {league.webPage, WebDataPath(league.webPage)})
+            if (page == league.ansiBulletin || page == league.asciiBulletin)
+                throw LeagueError(at.file + " line " + std::to_string(seen["web page"]) + ": \"web page\" and its twin " +
+                                  "must not be the league's bulletins");
     if (!league.outboundZone) league.outboundZone = league.address.zone;
     if (league.refused.empty()) league.refused = gameDir + "/" + StateFolderName + "/refused";
     return league;

@@ -1,6 +1,6 @@
 // The league file: one "key = value" file in the game directory that says
 // which league this board is in, who it is, where its mailer keeps mail and
-// where the league's bulletins go; on the hub, the members and their keys.
+// where the league's bulletins (and its web page) go; on the hub, the members and their keys.
 #pragma once
 
 #include <array>
@@ -39,7 +39,9 @@ struct LeagueFile {
     std::string inbound, outbound;  // absolute (relative ones taken from the game directory)
     int outboundZone = 0;           // the zone whose mail is in outbound itself
     std::string ansiBulletin, asciiBulletin;
+    std::string webPage;  // the table's web page, its JSON twin beside it (league/league_web.h); "" for none
     std::string refused;  // where refused packets go
+    size_t bulletinCallers = 100;  // the league's best shown (and this board's best below them); 0 for all
     std::vector<LeagueMember> members;  // the hub's
     bool IsHub() const { return address == hub; }
 };

@@ -29,6 +29,8 @@ LeagueState OpenState(const std::string& gameDir);
 // seconds, so that a packet is newer than the last even after the clock
 // was set back.
 uint64_t NextSerial(const LeagueState& state, int64_t now);
+// The serial of this board's last packet (0 before the first).
+uint64_t LastSerial(const LeagueState& state);
 
 // A packet this program stored (nothing when it is not there, or is not
 // whole: such a file is replaced by the next one stored).  `bytes` holds
@@ -38,6 +40,18 @@ std::optional<ReadPacket> ReadKeptPacket(const std::string& path, std::string& b
 // The counts of refused packets, by kind of reason.
 std::map<std::string, uint64_t> ReadCounts(const LeagueState& state);
 void AddCounts(const LeagueState& state, const std::map<std::string, uint64_t>& more);
+
+// What became of each member's last signed packet at the hub, in the order
+// first noted.
+std::vector<Receipt> ReadReceipts(const LeagueState& state);
+// Keeps the receipt when it is of a newer packet than the one kept for its
+// member (a replay of an old packet says nothing of the newest).
+void NoteReceipt(const LeagueState& state, const Receipt& receipt);
+
+// The serial of the table last attached for each member, by AddressWord:
+// sending a table is done once it is attached for every member.
+std::map<std::string, uint64_t> ReadAttached(const LeagueState& state);
+void WriteAttached(const LeagueState& state, const std::map<std::string, uint64_t>& attached);
 
 // The months the hub holds packets for, oldest first.
 std::vector<Month> StoredMonths(const LeagueState& state);

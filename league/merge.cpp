@@ -43,7 +43,8 @@ Packet MergeTable(std::vector<BoardPacket> month, const std::vector<BoardPacket>
         bests.push_back({b.from, b.boardName, {*best}});
     }
     std::vector<LeagueEntry> ranked = RankEntries(bests);
-    if (!ranked.empty()) {
+    // A month whose best has no points has no champion.
+    if (!ranked.empty() && ranked[0].score > 0) {
         table.hasChampion = true;
         table.championScore = ranked[0].score;
         table.championName = ranked[0].name;
@@ -57,10 +58,16 @@ bool SameStandings(const Packet& a, const Packet& b) {
         return x.board == y.board && x.score == y.score && x.days == y.days && x.lastDay == y.lastDay &&
                x.name == y.name;
     };
+    // A receipt that says the same of a newer packet is no change: else every
+    // member's export would send a new table to every member.
+    auto sameReceipt = [](const Receipt& x, const Receipt& y) {
+        return x.member == y.member && x.taken == y.taken && x.note == y.note;
+    };
     auto sameBoard = [](const LeagueBoard& x, const LeagueBoard& y) { return x.address == y.address && x.name == y.name; };
     return a.month == b.month && a.leagueName == b.leagueName && a.hasChampion == b.hasChampion &&
            a.championScore == b.championScore && a.championName == b.championName &&
            a.championBoard == b.championBoard &&
            std::equal(a.boards.begin(), a.boards.end(), b.boards.begin(), b.boards.end(), sameBoard) &&
-           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(), sameEntry);
+           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(), sameEntry) &&
+           std::equal(a.receipts.begin(), a.receipts.end(), b.receipts.begin(), b.receipts.end(), sameReceipt);
 }

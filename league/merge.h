@@ -22,5 +22,6 @@ std::vector<LeagueEntry> RankEntries(std::vector<BoardPacket>& boards);
 // of members) and those of the month before, whose first is its champion.
 Packet MergeTable(std::vector<BoardPacket> month, const std::vector<BoardPacket>& monthBefore);
 
-// Whether two tables say the same (their serials and times aside).
+// Whether two tables say the same (their serials and times aside, and the
+// serials of receipts that say the same).
 bool SameStandings(const Packet& a, const Packet& b);

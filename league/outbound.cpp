@@ -18,6 +18,7 @@ public:
     explicit BusyFlag(std::string path) : path_(std::move(path)) {
         auto until = std::chrono::steady_clock::now() + BusyWait;
         while (!platform::TakeBusyFlag(path_)) {
+            if (platform::RemoveFlagOfDeadProcess(path_)) continue;
             if (std::chrono::steady_clock::now() > until)
                 throw LeagueError(path_ + " stays: the mailer is in a session with that node; try again later");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -81,4 +82,12 @@ void AttachFile(const LeagueFile& league, const FtnAddress& to, const std::strin
     platform::ReplaceFile(flo, text, 0644, durable);
     for (const std::string& old : replaced)
         if (old != path) platform::RemovePath(old);
+}
+
+std::vector<std::string> ClearStaleFlags(const LeagueFile& league, const FtnAddress& node) {
+    const std::string base = OutboundBase(league.outbound, league.outboundZone, node);
+    std::vector<std::string> removed;
+    for (const char* flag : {".bsy", ".csy"})
+        if (platform::RemoveFlagOfDeadProcess(base + flag)) removed.push_back(base + flag);
+    return removed;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "league/ftn_address.h"
 #include "league/league_file.h"
@@ -15,3 +16,8 @@
 // written list nor sends a file while it is replaced.
 void AttachFile(const LeagueFile& league, const FtnAddress& to, const std::string& path, const std::string& ours,
                 const std::string& stream, platform::Durable durable = platform::Durable::Now);
+
+// Removes the node's busy and call flags (.bsy, .csy) left by a mailer that
+// is gone, so that the next session is not refused for a dead one; the
+// paths removed.
+std::vector<std::string> ClearStaleFlags(const LeagueFile& league, const FtnAddress& node);

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const Magic = "SKARNVLD LEAGUE 1";
+const char* const MagicV1 = "SKARNVLD LEAGUE 1";
+const char* const MagicV2 = "SKARNVLD LEAGUE 2";
 
 std::string Hex(std::string_view bytes) {
     return HexText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -123,7 +124,8 @@ constexpr Money MaxScore = std::numeric_limits<Money>::max();
 std::string EncodePacket(const Packet& p, const SecretKey& key) {
     std::string text;
     text.reserve(128 + p.boards.size() * 80 + p.entries.size() * 96);
-    text += Magic;
+    const bool v2 = p.kind == PacketKind::Table;
+    text += v2 ? MagicV2 : MagicV1;
     text += "\nkind ";
     text += p.kind == PacketKind::Table ? "table" : "standings";
     text += "\nleague " + p.leagueId + "\nname " + Hex(p.leagueName) + "\nfrom " + AddressText(p.from) + "\nmonth " + MonthText(p.month) +
@@ -162,6 +164,12 @@ std::string EncodePacket(const Packet& p, const SecretKey& key) {
         line += '\n';
         text += line;
     }
+    if (v2) {
+        text += "receipts " + std::to_string(p.receipts.size()) + "\n";
+        for (const Receipt& r : p.receipts)
+            text += "r " + AddressText(r.member) + " " + std::to_string(r.serial) + (r.taken ? " taken " : " refused ") +
+                    Hex(r.note) + "\n";
+    }
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                          key.data());
@@ -175,7 +183,10 @@ ReadPacket ParsePacket(std::string_view bytes) {
     ReadPacket read;
     Packet& p = read.packet;
     Lines lines(bytes);
-    if (lines.Next("first") != Magic) lines.Fail("not a league packet of this version");
+    std::string_view magic = lines.Next("first");
+    if (magic == MagicV1) p.version = 1;
+    else if (magic == MagicV2) p.version = 2;
+    else lines.Fail("not a league packet of this version");
     auto kind = lines.Take("kind", 1)[0];
     if (kind == "standings") p.kind = PacketKind::Standings;
     else if (kind == "table") p.kind = PacketKind::Table;
@@ -199,7 +210,9 @@ ReadPacket ParsePacket(std::string_view bytes) {
             p.championBoard = Name(lines, w[2], MaxBoardName, "board name");
         }
     }
-    size_t boards = Number<size_t>(lines, lines.Take("boards", 1)[0], 1, MaxBoards, "count of boards");
+    // A version 2 table may be of a month nobody has sent yet.
+    const size_t fewestBoards = p.version >= 2 && p.kind == PacketKind::Table ? 0 : 1;
+    size_t boards = Number<size_t>(lines, lines.Take("boards", 1)[0], fewestBoards, MaxBoards, "count of boards");
     if (p.kind == PacketKind::Standings && boards != 1) lines.Fail("standings come from one board");
     for (size_t i = 0; i < boards; ++i) {
         auto w = lines.Take("b", 2);
@@ -217,6 +230,7 @@ ReadPacket ParsePacket(std::string_view bytes) {
     for (size_t i = 0; i < callers; ++i) {
         auto w = lines.Take("c", 5);
         LeagueEntry e;
+        if (boards == 0) lines.Fail("a caller of no board");
         e.board = Number<uint32_t>(lines, w[0], 0, static_cast<uint32_t>(boards - 1), "board number");
         e.score = Number<Money>(lines, w[1], -MaxScore, MaxScore, "score");
         e.days = Number<int16_t>(lines, w[2], 0, 31, "count of days");
@@ -232,6 +246,21 @@ ReadPacket ParsePacket(std::string_view bytes) {
     });
     for (size_t i = 0; i < repeated.size(); ++i)
         if (repeated[i]) Refuse("caller " + std::to_string(i + 1) + " is listed twice");
+    if (p.version >= 2 && p.kind == PacketKind::Table) {
+        size_t receipts = Number<size_t>(lines, lines.Take("receipts", 1)[0], 0, MaxBoards, "count of receipts");
+        for (size_t i = 0; i < receipts; ++i) {
+            auto w = lines.Take("r", 4);
+            Receipt r;
+            r.member = Address(lines, w[0]);
+            r.serial = Number<uint64_t>(lines, w[1], 1, uint64_t{1} << 62, "serial");
+            if (w[2] != "taken" && w[2] != "refused") lines.Fail("a receipt is taken or refused");
+            r.taken = w[2] == "taken";
+            r.note = Name(lines, w[3], MaxReceiptNote, "note");
+            for (const Receipt& other : p.receipts)
+                if (other.member == r.member) lines.Fail("a member with two receipts");
+            p.receipts.push_back(std::move(r));
+        }
+    }
     read.signedPart = bytes.substr(0, lines.Offset(bytes));
     auto sig = lines.Take("sig", 1)[0];
     std::string signature = HexBytes(lines, sig, SignatureBytes, "signature");

@@ -2,7 +2,7 @@
 // table for every board.  A packet is a text of LF-ended lines, signed
 // with Ed25519 over every byte before its last line:
 //
-//   SKARNVLD LEAGUE 1
+//   SKARNVLD LEAGUE 2                   (standings are still written as 1)
 //   kind standings                      (or: kind table)
 //   league <id>
 //   name <league name>
@@ -15,7 +15,14 @@
 //   b <address> <name>                  (n lines; a standings packet has one, the sender)
 //   callers <n>
 //   c <board> <score> <days> <last> <name>   (board: a line number of the b lines from 0)
+//   receipts <n>                        (a table of version 2 only)
+//   r <address> <serial> taken|refused <note>   (n lines: what became of each member's last packet)
 //   sig <128 hex digits>
+//
+// Version 2 differs from 1 only in a table: it may list no board (a month
+// nobody has sent yet) and it has the receipts.  Standings are written as
+// version 1, so a hub of either version takes them; a version 1 member
+// refuses a version 2 table, so members are brought up to date first.
 //
 // Names travel as hexadecimal bytes, so a name can hold nothing that the
 // format reads; what a name may show is decided where it is shown.  Every
@@ -40,6 +47,7 @@ constexpr size_t MaxCallerName = 30;
 constexpr size_t MaxBoardName = 60;
 constexpr size_t MaxLeagueName = 60;
 constexpr size_t SignatureBytes = 64;
+constexpr size_t MaxReceiptNote = 200;
 
 enum class PacketKind { Standings, Table };
 
@@ -56,7 +64,16 @@ struct LeagueEntry {
     std::string name;     // without trailing blanks
 };
 
+// What the hub did with a member's last signed packet.
+struct Receipt {
+    FtnAddress member;
+    uint64_t serial = 0;
+    bool taken = false;
+    std::string note;  // what was taken, or why it was refused
+};
+
 struct Packet {
+    int version = 1;  // as read; EncodePacket writes a table as 2
     PacketKind kind = PacketKind::Standings;
     std::string leagueId;
     std::string leagueName;
@@ -69,6 +86,7 @@ struct Packet {
     std::string championName, championBoard;
     std::vector<LeagueBoard> boards;
     std::vector<LeagueEntry> entries;
+    std::vector<Receipt> receipts;  // a table's
 };
 
 using SecretKey = std::array<unsigned char, 64>;

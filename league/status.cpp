@@ -3,6 +3,7 @@
 #include "league/commands.h"
 #include "league/league_state.h"
 #include "league/packet.h"
+#include "league/refused.h"
 #include "platform/plain_files.h"
 
 namespace {
@@ -27,6 +28,16 @@ std::string Describe(const Packet& p, int64_t now) {
            ", " + Age(now, p.made);
 }
 
+// A member's word from the hub, as its newest table carries it.
+std::string HubSays(const Packet& table, const FtnAddress& self, uint64_t lastSent) {
+    for (const Receipt& r : table.receipts)
+        if (r.member == self)
+            return (r.taken ? "took this board's packet of serial " : "REFUSED this board's packet of serial ") +
+                   std::to_string(r.serial) + ": " + SysopText(r.note) +
+                   (r.serial < lastSent ? " (newer ones are on the way: serial " + std::to_string(lastSent) + ")" : "");
+    return table.version >= 2 ? "has no packet of this board" : "says nothing of this board's packets (a hub of an older version)";
+}
+
 }  // namespace
 
 int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
@@ -37,16 +48,21 @@ int RunStatus(const std::string& gameDir, int64_t now, std::ostream& out) {
     auto table = Kept(state.TablePath());
     out << "Table: " << (table ? Describe(*table, now) + ", " + std::to_string(table->boards.size()) + " boards" : "none yet")
         << "\n";
+    if (!league.IsHub() && table) out << "The hub " << HubSays(*table, league.address, LastSerial(state)) << "\n";
     if (league.IsHub()) {
         std::vector<FtnAddress> boards = {league.address};
         for (const LeagueMember& m : league.members) boards.push_back(m.address);
         std::vector<Month> months = StoredMonths(state);
+        const std::vector<Receipt> receipts = ReadReceipts(state);
         out << "Members (" << league.members.size() << ", and this hub):\n";
         for (const FtnAddress& a : boards) {
             std::optional<Packet> newest;
             for (auto m = months.rbegin(); m != months.rend() && !newest; ++m) newest = Kept(state.PacketPath(*m, a));
             out << "  " << AddressText(a) << "  "
-                << (newest ? newest->boards[0].name + ": last packet " + Describe(*newest, now) : "no packet yet") << "\n";
+                << (newest ? SysopText(newest->boards[0].name) + ": last packet " + Describe(*newest, now) : "no packet yet") << "\n";
+            for (const Receipt& r : receipts)
+                if (r.member == a && !r.taken)
+                    out << "      its packet of serial " << r.serial << " was refused: " << SysopText(r.note) << "\n";
         }
     }
     auto counts = ReadCounts(state);

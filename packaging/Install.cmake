@@ -88,7 +88,7 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 # The sysop's guides (docs/ also holds notes for developers, which stay out).
-set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd league)
+set(SKARNVLD_GUIDES installing game-directory multinode synchronet enigma mystic wwiv getty-telnetd league web)
 list(TRANSFORM SKARNVLD_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/docs/)
 list(TRANSFORM SKARNVLD_GUIDES APPEND .md)
 # Installed, the README sits beside the guides, which the source tree keeps

@@ -697,6 +697,10 @@ bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::s
     return ReplaceFile(name, JoinLines(lines), share, &stamp);
 }
 
+bool ReplaceBytesUnlessNewer(std::string_view name, std::string_view bytes, int64_t stamp, Share share) {
+    return ReplaceFile(name, bytes, share, &stamp);
+}
+
 void AppendTextLines(std::string_view name, const std::vector<std::string>& lines, Share share) {
     std::string host = CheckedHostPath(name);
     // Whether this call makes the file: one it made and could not write is

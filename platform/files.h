@@ -122,6 +122,8 @@ void WriteTextLines(std::string_view name, const std::vector<std::string>& lines
 // stamp and the rename.  False when left alone.
 bool ReplaceTextLinesUnlessNewer(std::string_view name, const std::vector<std::string>& lines, int64_t stamp,
                                  Share share);
+// The same for a file of bytes as they stand (a web page, its JSON).
+bool ReplaceBytesUnlessNewer(std::string_view name, std::string_view bytes, int64_t stamp, Share share);
 
 // Appends lines, each ended by CR LF, creating the file when missing.  The
 // lines go out in one write to a file opened for appending, so they stay

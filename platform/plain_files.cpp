@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,12 @@ void MovePath(const std::string& from, const std::string& to) {
     RemovePath(from);
 }
 
+bool RenameWithin(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno == EXDEV) return false;
+    Fail("cannot move " + from + " to", to);
+}
+
 void LinkPath(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) Fail("cannot link " + from + " as", to);
 }
@@ -237,6 +244,46 @@ bool TakeBusyFlag(const std::string& path) {
     (void)ignored;
     ::close(fd);
     return true;
+}
+
+bool FlagOfDeadProcess(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadRegularFile(path, 4096);
+    } catch (const FileError&) {
+        return false;
+    }
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return false;
+    size_t end = text.find_first_not_of("0123456789", begin);
+    std::string digits = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (digits.empty() || digits.size() > 9) return false;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    // A zombie is gone too: it only waits for a parent (or an init that
+    // does not reap) to collect its status.
+    std::string stat;
+    try {
+        stat = ReadRegularFile("/proc/" + digits + "/stat", 4096);
+    } catch (const FileError&) {
+        return false;
+    }
+    size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && (stat[name + 2] == 'Z' || stat[name + 2] == 'X');
+}
+
+bool RemoveFlagOfDeadProcess(const std::string& path) {
+    if (!FlagOfDeadProcess(path)) return false;
+    const std::string aside = path + ".stale-" + std::to_string(::getpid());
+    if (::rename(path.c_str(), aside.c_str()) != 0) return false;
+    const bool dead = FlagOfDeadProcess(aside);
+    if (!dead && ::link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        ::unlink(aside.c_str());
+        Fail("cannot put back the busy flag", path);
+    }
+    ::unlink(aside.c_str());
+    return dead;
 }
 
 }  // namespace platform

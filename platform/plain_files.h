@@ -61,11 +61,21 @@ void RemovePath(const std::string& path);
 // Renames within a file system (durable at the next SyncFiles); across file
 // systems copies (durably) and removes.
 void MovePath(const std::string& from, const std::string& to);
+// Renames within a file system; false (and nothing done) when the two are
+// on different ones, where a move would have to copy.
+bool RenameWithin(const std::string& from, const std::string& to);
 // A second name for a file (both on one file system).
 void LinkPath(const std::string& from, const std::string& to);
 
 // Makes the lock file `path` (O_EXCL), holding our pid; false when another
 // holds it.  Such busy flags are how the mailers share an outbound.
 bool TakeBusyFlag(const std::string& path);
+// Whether the busy flag names, as its first word, the pid of a process
+// that is gone: a mailer killed in a session leaves its flags behind.  A
+// flag without a pid, or whose process lives (or cannot be asked), is not.
+bool FlagOfDeadProcess(const std::string& path);
+// Removes such a flag; true when it did.  The flag is first moved aside and
+// judged again there, so a flag a new mailer made meanwhile is put back.
+bool RemoveFlagOfDeadProcess(const std::string& path);
 
 }  // namespace platform

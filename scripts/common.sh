@@ -6,13 +6,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 # Building and playing need these alone.
-PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev libsodium-dev)
+PACKAGES=(cmake g++ ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev libsodium-dev nlohmann-json3-dev)
 # The Debian package: Debian's build flags, its library dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # The tests, the benchmarks, the package check, the fuzz targets (clang).
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" telnet googletest libgtest-dev libbenchmark-dev tmux
                clang libclang-rt-14-dev lintian man-db
-               binkd faketime libfaketime)
+               binkd faketime libfaketime chromium python3-html5lib)
 # The arm64 build and its tests under qemu (scripts/cross-arm64): the cross
 # compiler and the arm64 libraries through multiarch.  Only the test command
 # asks for them; playing needs none of it.

@@ -13,16 +13,18 @@ namespace {
 
 // The library built for the door's own machine (an arm64 door under qemu
 // cannot load the host's).
-const char* Library() {
 #if defined(__x86_64__)
-    const char* path = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const LibraryPath = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const Package = "libfaketime";
 #elif defined(__aarch64__)
-    const char* path = "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1";
+const char* const LibraryPath = "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1";
+const char* const Package = "libfaketime:arm64";
 #else
-    const char* path = "/usr/lib/faketime/libfaketime.so.1";
+const char* const LibraryPath = "/usr/lib/faketime/libfaketime.so.1";
+const char* const Package = "libfaketime";
 #endif
-    return ::access(path, R_OK) == 0 ? path : nullptr;
-}
+
+const char* Library() { return ::access(LibraryPath, R_OK) == 0 ? LibraryPath : nullptr; }
 
 }  // namespace
 
@@ -35,6 +37,11 @@ SteppedClock::SteppedClock(const std::string& folder, const std::string& moment)
 }
 
 bool SteppedClock::Available() { return Library() != nullptr; }
+
+std::string SteppedClock::Missing() {
+    return std::string("libfaketime built for this machine's architecture is needed: ") + LibraryPath +
+           " is missing (Debian's " + Package + ")";
+}
 
 std::vector<std::pair<std::string, std::string>> SteppedClock::Environment() const {
     return {

@@ -15,6 +15,8 @@ public:
     SteppedClock(const std::string& folder, const std::string& moment);
     // Whether libfaketime is there to be preloaded.
     static bool Available();
+    // Why not, for a test's skip: the library it looks for, and the package.
+    static std::string Missing();
     // The variables that start a door under this clock.
     std::vector<std::pair<std::string, std::string>> Environment() const;
     // Sets the clock by seconds, forward or back; the door sees it at its next look.

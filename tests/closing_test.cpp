@@ -201,6 +201,26 @@ TEST_F(ClosingSessionTest, AnEmptyDayEntryAtTheCalendarUpdates) {
     EXPECT_EQ(LastLine(), "OUT: 16:42 \r\n");
 }
 
+TEST_F(ClosingSessionTest, TheWebPageGoesWhereSkarnvldWebSays) {
+    dir.WriteFile("SKARNVLD.WEB", "; the standings\r\nSCORES.HTM\r\n");
+    PlayedToday(20);
+    script.Console("1");
+    script.Console("y");
+    script.Console("\r");
+    Run("LOCAL");
+    EXPECT_NE(dir.ReadFile("SCORES.HTM").find("<td class=\"name\">SYSOP</td>"), std::string::npos);
+    EXPECT_NE(dir.ReadFile("SCORES.json").find("\"name\": \"SYSOP\""), std::string::npos);
+}
+
+TEST_F(ClosingSessionTest, QuitBeforePlayingWritesNoWebPage) {
+    dir.WriteFile("SKARNVLD.WEB", "SCORES.HTM\r\n");
+    script.Console("4");
+    script.Console("y");
+    Run("LOCAL");
+    EXPECT_FALSE(dir.Exists("SCORES.HTM"));
+    EXPECT_FALSE(dir.Exists("SCORES.json"));
+}
+
 TEST_F(ClosingSessionTest, TheTimeLimitAtTheMenuUpdates) {
     clock.idleLimit = 1e6;
     Run("LOCAL");

@@ -14,6 +14,8 @@
 #include <map>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "door/config.h"
 #include "door/session.h"
 #include "game/bulletins.h"
@@ -101,6 +103,9 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     std::string players = EncodePlayerRecord(Earlier("Early Bird", 5));
     for (int node = 1; node <= n; node += 2) players += EncodePlayerRecord(Earlier(Crowd::CallerName(node), SeededScore(node)));
     dir.WriteFile("SKARNVLD.DAT", players);
+    // The web page beside the bulletins, written by every node at the instant too.
+    std::filesystem::create_directory(dir.Path() + "/www");
+    dir.WriteFile("SKARNVLD.WEB", dir.Path() + "/www/index.html\r\n");
 
     Crowd crowd(dir, n);
     ASSERT_TRUE(crowd.BringTo(Crowd::Stop::ScoreBoardAsked)) << crowd.Failure();
@@ -113,8 +118,9 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     }
     EXPECT_FALSE(dir.Exists("SKARNVLD.ERR"));
     EXPECT_FALSE(dir.Exists("SKARNVLD.TMP"));
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left: " << entry.path();
+    for (const std::string& folder : {dir.Path(), dir.Path() + "/www"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left: " << entry.path();
 
     // Every caller stored exactly once, as the session left the record.
     const std::string file = dir.ReadFile("SKARNVLD.DAT");
@@ -178,9 +184,16 @@ TEST_F(CrowdTest, AHundredNodesCloseTheirGamesAtOneInstant) {
     Session.GameTitle = "The Skarnvolden Card Game";
     Session.AsciiBulletinPath = "EXPECTED.ASC";
     Session.AnsiBulletinPath = "EXPECTED.ANS";
+    Session.WebPagePath = "EXPECTED.HTM";
     WriteBulletins();
     EXPECT_EQ(ascii, dir.ReadFile("EXPECTED.ASC"));
     EXPECT_EQ(ansi, dir.ReadFile("EXPECTED.ANS"));
+    // So is the web page's twin, of the same last reading.
+    const auto page = nlohmann::json::parse(dir.ReadFile("www/index.json"));
+    const auto expected = nlohmann::json::parse(dir.ReadFile("EXPECTED.json"));
+    EXPECT_EQ(page["players"], expected["players"]);
+    EXPECT_EQ(page["all_time_champion"], expected["all_time_champion"]);
+    EXPECT_NE(dir.ReadFile("www/index.html").find("</html>"), std::string::npos);
     ResetSession();
     ResetGame();
 }

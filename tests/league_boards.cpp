@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,15 @@ int Reap(pid_t pid, double seconds) {
 
 }  // namespace
 
+std::string BinkdProgram() {
+    std::string found = Output("command -v binkd 2>/dev/null");
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    if (!found.empty()) return found;
+    for (const char* path : {"/usr/sbin/binkd", "/usr/local/sbin/binkd"})
+        if (::access(path, X_OK) == 0) return path;
+    return "";
+}
+
 std::string ReplaceAll(std::string text, const std::string& word, const std::string& value) {
     for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += value.size()) text.replace(at, word.size(), value);
     return text;
@@ -115,7 +126,7 @@ void LeagueBoards::WriteLeagueFile(size_t i) {
     std::string text = "# The league file of " + b.name + "\nleague id = NORTH\nleague name = The Northern League\n" +
                        "board name = " + b.name + "\naddress = " + b.address + "\nhub = " + boards_[0].address + "\n" +
                        "inbound = mail/inbound\noutbound = mail/outbound\n" +
-                       "ansi bulletin = LEAGUE.ANS\nascii bulletin = LEAGUE.ASC\n";
+                       "ansi bulletin = LEAGUE.ANS\nascii bulletin = LEAGUE.ASC\nweb page = LEAGUE.HTM\n";
     if (i == 0)
         for (size_t m = 1; m < boards_.size(); ++m)
             text += "member = " + boards_[m].address + " " + boards_[m].publicKey + "\n";
@@ -181,7 +192,22 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
     std::string line = "cd " + Quote(boards_[board].dir) + " && timeout 120 env" + unset + " ASAN_OPTIONS=" +
                        Quote(sanitizer) + set + " " + Quote(SKARNVLD_LEAGUE_BINARY) + " " + command + " > " +
                        Quote(log) + " 2>&1";
-    int status = std::system(line.c_str());
+    // Waited for with wait4: its usage holds the largest of the shell and
+    // everything the shell waited for.
+    int status = -1;
+    const std::vector<std::string> args = Inside({"/bin/sh", "-c", line});
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t shell = ::fork();
+    if (shell == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    rusage usage{};
+    while (::wait4(shell, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    lastPeakKb_ = usage.ru_maxrss;
     if (output) *output = Read(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -189,7 +215,7 @@ int LeagueBoards::League(size_t board, const std::string& command, const std::st
 void LeagueBoards::StartBinkd(size_t board) {
     LeagueBoardDir& b = boards_[board];
     if (b.binkd > 0) return;
-    b.binkd = Spawn({"binkd", "-s", b.conf}, b.mail + "/server.out");
+    b.binkd = Spawn(Inside({BinkdProgram(), "-s", b.conf}), b.mail + "/server.out");
     // Listening once it has written its pid file.
     for (int i = 0; i < 200 && !fs::exists(b.mail + "/binkd.pid"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -197,14 +223,14 @@ void LeagueBoards::StartBinkd(size_t board) {
 
 int LeagueBoards::Poll(size_t from, size_t to) {
     StartBinkd(to);
-    pid_t pid = Spawn({"binkd", "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn(Inside({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}), boards_[from].mail + "/poll.out");
     return Reap(pid, 120);
 }
 
-bool LeagueBoards::PollKilledMidway(size_t from, size_t to) {
+bool LeagueBoards::PollKilledMidway(size_t from, size_t to, int signal) {
     StartBinkd(to);
     const std::string partial = boards_[to].mail + "/partial";
-    pid_t pid = Spawn({"binkd", "-p", "-P", boards_[to].address, boards_[from].conf}, boards_[from].mail + "/poll.out");
+    pid_t pid = Spawn(Inside({BinkdProgram(), "-p", "-P", boards_[to].address, boards_[from].conf}), boards_[from].mail + "/poll.out");
     bool caught = false;
     for (int i = 0; i < 2000 && !caught; ++i) {
         for (const auto& e : fs::directory_iterator(partial))
@@ -212,9 +238,31 @@ bool LeagueBoards::PollKilledMidway(size_t from, size_t to) {
         if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Stopped as a sysop stops it, the session under way included.
-    ::kill(-pid, SIGTERM);
+    ::kill(-pid, signal);
     Reap(pid, 10);
     return caught;
+}
+
+std::vector<std::string> LeagueBoards::Inside(std::vector<std::string> args) const {
+    if (holder_ < 0) return args;
+    std::vector<std::string> entered = {"nsenter", "-t", std::to_string(holder_), "-U", "-m", "--preserve-credentials"};
+    entered.insert(entered.end(), args.begin(), args.end());
+    return entered;
+}
+
+void LeagueBoards::EnterNamespaces(pid_t holder) {
+    holder_ = holder;
+    for (LeagueBoardDir& b : boards_)
+        if (b.binkd > 0) {
+            ::kill(-b.binkd, SIGTERM);
+            if (Reap(b.binkd, 10) < 0) ::kill(-b.binkd, SIGKILL);
+            b.binkd = -1;
+            fs::remove(b.mail + "/binkd.pid");
+        }
+}
+
+void LeagueBoards::AddToLeagueFile(size_t board, const std::string& lines) {
+    std::ofstream(boards_[board].dir + "/SKARNVLD.LGE", std::ios::app) << lines;
 }
 
 std::string LeagueBoards::Read(const std::string& path) const {

@@ -12,6 +12,10 @@
 
 #include "tests/fakes.h"
 
+// The binkd program: on the PATH, or where Debian puts it (/usr/sbin, not
+// on an ordinary user's PATH); "" when there is none.
+std::string BinkdProgram();
+
 // Every `word` in text replaced by value.
 std::string ReplaceAll(std::string text, const std::string& word, const std::string& value);
 
@@ -45,15 +49,26 @@ public:
     // Runs skarnvld-league at the moment; its exit status, and what it wrote
     // in `output`.
     int League(size_t board, const std::string& command, const std::string& moment, std::string* output = nullptr);
+    // The most memory (resident, in KiB) the last League run took.
+    long LastPeakKilobytes() const { return lastPeakKb_; }
     // One binkd poll of board `to` by board `from`, as the scheduler's
     // "binkd -p -P" does; its exit status.
     int Poll(size_t from, size_t to);
     // A poll that is stopped (SIGTERM to its process group) once the receiving board's
     // partial folder holds part of a file.  True when it was caught there.
-    bool PollKilledMidway(size_t from, size_t to);
+    // With SIGKILL, as a crash or the OOM killer ends it: binkd leaves its
+    // busy flags behind.
+    bool PollKilledMidway(size_t from, size_t to, int signal = 15);
+    // Adds lines to the board's league file.
+    void AddToLeagueFile(size_t board, const std::string& lines);
     // Writes the board's binkd.conf again, with a send rate limit on its
     // link to `to` when rate is not empty ("200k").
     void WriteBinkdConf(size_t board, const std::string& rate = "", size_t to = 0);
+
+    // From now on every program of these boards runs in the user and mount
+    // namespaces of process `holder` (where a test mounted a small file
+    // system of its own); the servers running are started again in them.
+    void EnterNamespaces(pid_t holder);
 
     std::string Read(const std::string& path) const;
     std::string AnsiBulletin(size_t board) const { return Read(boards_[board].dir + "/LEAGUE.ANS"); }
@@ -66,8 +81,12 @@ public:
 
 private:
     void StartBinkd(size_t board);
+    // args, run in the boards' namespaces when they have their own.
+    std::vector<std::string> Inside(std::vector<std::string> args) const;
     void WriteLeagueFile(size_t board);
 
     GameDirectory root_;
+    long lastPeakKb_ = 0;
+    pid_t holder_ = -1;
     std::vector<LeagueBoardDir> boards_;
 };

@@ -3,14 +3,20 @@
 // the mailer, the hub merges them, the table comes back, and every board's
 // league bulletins are judged by their bytes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/clock_step.h"
 #include "tests/league_boards.h"
@@ -50,7 +56,8 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<Row> Rows(const std::string& plain) {
     std::vector<std::string> lines = Lines(plain);
     std::vector<Row> rows;
-    for (size_t i = 10; i + 1 < lines.size(); ++i) {
+    // Up to the rule under the last row.
+    for (size_t i = 10; i < lines.size() && lines[i].compare(0, 1, "\xdf") != 0; ++i) {
         const std::string& line = lines[i];
         // The rank's width is the widest rank's.
         size_t name = line.find(". ") + 2;
@@ -58,6 +65,41 @@ std::vector<Row> Rows(const std::string& plain) {
         rows.push_back({Trimmed(line.substr(name, 21)), Trimmed(line.substr(name + 21, 28)), Trimmed(line.substr(name + 49))});
     }
     return rows;
+}
+
+// The rows of a plain bulletin as "rank name / board / score", and "..."
+// for the line before the board's own callers further down.
+std::vector<std::string> ShownRows(const std::string& plain) {
+    std::vector<std::string> lines = Lines(plain), rows;
+    for (size_t i = 10; i < lines.size() && lines[i].compare(0, 1, "\xdf") != 0; ++i) {
+        const std::string& line = lines[i];
+        if (line.compare(0, 6, "  ... ") == 0) {
+            rows.push_back("...");
+            continue;
+        }
+        size_t name = line.find(". ") + 2;
+        rows.push_back(Trimmed(line.substr(0, name - 2)) + " " + Trimmed(line.substr(name, 21)) + " / " +
+                       Trimmed(line.substr(name + 21, 28)) + " / " + Trimmed(line.substr(name + 49)));
+    }
+    return rows;
+}
+
+// The line under the rule: how many callers and boards in all.
+std::string TotalLine(const std::string& plain) {
+    std::vector<std::string> lines = Lines(plain);
+    for (size_t i = 10; i + 1 < lines.size(); ++i)
+        if (lines[i].compare(0, 1, "\xdf") == 0) return Trimmed(lines[i + 1]);
+    return "";
+}
+
+// The bytes of text a sysop's terminal could take for a control.
+std::string SysopControls(const std::string& text) {
+    std::string found;
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if ((u < 32 && c != '\n') || u >= 127) found += std::to_string(u) + " ";
+    }
+    return found;
 }
 
 // The champion line of a plain bulletin, without its centring.
@@ -77,10 +119,94 @@ void ExpectOnlyOwnControls(const std::string& ansi, const std::string& plain) {
     }
 }
 
+// A folder of the boards moved onto a small file system of its own (tmpfs),
+// contents and all, and filled on demand: a full disk where the test wants
+// it.  Root mounts it in place; another user in a user and mount namespace
+// of a process kept for it, which every program of the boards then runs in
+// (the test reaches the folder through that process's root).  Usable() says
+// whether either could be had.
+class SmallDisk {
+public:
+    SmallDisk(LeagueBoards& boards, const std::string& folder, const char* size) : folder_(folder) {
+        const std::string saved = boards.Root() + "/saved-" + std::to_string(++count_);
+        fs::create_directories(folder);
+        fs::rename(folder, saved);
+        fs::create_directory(folder);
+        const std::string options = std::string("size=") + size;
+        if (::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else if (StartHolder()) {
+            const std::string mount = "nsenter -t " + std::to_string(holder_) + " -U -m --preserve-credentials mount -t tmpfs -o " +
+                                      options + " tmpfs " + Quote(folder) + " 2>/dev/null";
+            mounted_ = std::system(mount.c_str()) == 0;
+            if (mounted_) {
+                view_ = "/proc/" + std::to_string(holder_) + "/root";
+                boards.EnterNamespaces(holder_);
+            }
+        }
+        if (!mounted_) {
+            fs::remove(folder);
+            fs::rename(saved, folder);
+            return;
+        }
+        fs::copy(saved, View(folder), fs::copy_options::recursive);
+    }
+    ~SmallDisk() {
+        if (mounted_ && view_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (holder_ > 0) {
+            ::kill(holder_, SIGKILL);
+            ::waitpid(holder_, nullptr, 0);
+        }
+    }
+    bool Usable() const { return mounted_; }
+    static const char* Missing() { return "a small file system of its own needs root, or a user namespace (unshare -r -m), and neither is to be had here"; }
+    // A path under the folder as this test process reaches it.
+    std::string View(const std::string& path) const { return view_ + path; }
+    // Fills it until only `leave` bytes are free.
+    void Fill(uint64_t leave) {
+        struct statvfs fs {};
+        ::statvfs(View(folder_).c_str(), &fs);
+        const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+        std::ofstream fill(View(folder_) + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (uint64_t written = 0; written + block.size() <= free - std::min(free, leave); written += block.size())
+            fill.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    void Free() { fs::remove(View(folder_) + "/filler"); }
+
+private:
+    // A process in new user and mount namespaces (this user as root there).
+    bool StartHolder() {
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            ::execlp("unshare", "unshare", "-r", "-m", "--propagation", "private", "sleep", "infinity", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string own = fs::read_symlink("/proc/self/ns/mnt").string();
+        for (int i = 0; i < 200; ++i) {
+            std::error_code error;
+            const std::string its = fs::read_symlink("/proc/" + std::to_string(holder_) + "/ns/mnt", error).string();
+            if (!error && its != own) return true;
+            if (::waitpid(holder_, nullptr, WNOHANG) == holder_) {
+                holder_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::string folder_, view_;
+    bool mounted_ = false;
+    pid_t holder_ = -1;
+    static inline int count_ = 0;
+};
+
 class LeagueEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("binkd") || !SteppedClock::Available()) GTEST_SKIP() << "binkd and libfaketime are needed";
+        if (BinkdProgram().empty()) GTEST_SKIP() << "binkd is needed (Debian's binkd package)";
+        if (!SteppedClock::Available()) GTEST_SKIP() << SteppedClock::Missing();
         boards = std::make_unique<LeagueBoards>(std::vector<std::string>{"Hub Hollow", "North Point", "Fjord Gate"},
                                                 December);
     }
@@ -134,6 +260,16 @@ TEST_F(LeagueEndToEnd, ThreeBoardsOverBinkdShowOneTable) {
         {"?[2JEvil??\x9a", "North Point", "50"}, {"Ulf", "Fjord Gate", "0"},
     };
     EXPECT_EQ(Rows(plain), expected);
+    // Every board's web page twin holds the same table, the hostile name as
+    // text in Unicode (CP437 0x9a is U+00DC).
+    for (size_t b = 0; b < 3; ++b) {
+        const auto data = nlohmann::json::parse(boards->Read(boards->Board(b).dir + "/LEAGUE.json"));
+        ASSERT_EQ(data["callers"].size(), expected.size()) << b;
+        EXPECT_EQ(data["callers"][0]["name"], "Leif") << b;
+        EXPECT_EQ(data["callers"][6]["name"], "?[2JEvil??\xc3\x9c") << b;
+        EXPECT_EQ(data["boards"][data["callers"][6]["board"].get<size_t>()]["name"], "North Point") << b;
+        EXPECT_NE(boards->Read(boards->Board(b).dir + "/LEAGUE.HTM").find("<td class=\"name\">Leif</td>"), std::string::npos);
+    }
     EXPECT_EQ(ChampionLine(plain), "Last Months Champion is No Champ with 0");
     EXPECT_EQ(Lines(plain).at(3), std::string(23, ' ') + "The Northern League, December 2026");
     ExpectOnlyOwnControls(boards->AnsiBulletin(0), plain);
@@ -218,9 +354,44 @@ TEST_F(LeagueEndToEnd, MonthsClocksAndLatePackets) {
     ASSERT_EQ(boards->League(0, "import", "2027-01-20 10:00:00"), 0);
     EXPECT_EQ(boards->PlainBulletin(0), before);
     EXPECT_NE(Refused(0).find("for 2026-11, which is over (the hub is in 2027-01)"), std::string::npos) << Refused(0);
+
+    // The members hear of it from the hub's next table: board 2 that the
+    // hub refused its packet and why, board 3 that its packet was taken.
+    for (size_t m = 1; m < 3; ++m) {
+        ASSERT_EQ(boards->Poll(0, m), 0);
+        ASSERT_EQ(boards->League(m, "import", "2027-01-20 10:00:00"), 0);
+    }
+    std::string status;
+    ASSERT_EQ(boards->League(1, "status", "2027-01-20 11:00:00", &status), 0);
+    EXPECT_NE(status.find("The hub REFUSED this board's packet of serial "), std::string::npos) << status;
+    EXPECT_NE(status.find(": for 2026-11, which is over (the hub is in 2027-01)\n"), std::string::npos) << status;
+    ASSERT_EQ(boards->League(2, "status", "2027-01-20 11:00:00", &status), 0);
+    EXPECT_NE(status.find("The hub took this board's packet of serial "), std::string::npos) << status;
+    EXPECT_NE(status.find(": 2027-01, 1 caller\n"), std::string::npos) << status;
+    ASSERT_EQ(boards->League(0, "status", "2027-01-20 11:00:00", &status), 0);
+    EXPECT_NE(status.find(" was refused: for 2026-11, which is over (the hub is in 2027-01)\n"), std::string::npos) << status;
+    EXPECT_EQ(boards->PlainBulletin(1), before);
 }
 
-TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
+// The mailer stopped while it sends a large packet: by SIGTERM, as a sysop
+// stops it (binkd removes its busy flags), or by SIGKILL, as a crash or the
+// OOM killer ends it (its .bsy and .csy stay, naming a pid that is gone).
+struct MailerStop {
+    const char* what;
+    int signal;
+    std::vector<size_t> exporting;  // the boards whose scheduled run follows
+};
+
+void PrintTo(const MailerStop& stop, std::ostream* out) { *out << stop.what; }
+
+class LeagueMailerStopped : public LeagueEndToEnd, public ::testing::WithParamInterface<MailerStop> {};
+
+INSTANTIATE_TEST_SUITE_P(, LeagueMailerStopped,
+                         ::testing::Values(MailerStop{"Terminated", SIGTERM, {}}, MailerStop{"Killed", SIGKILL, {1}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(LeagueMailerStopped, InTheMiddleOfATransfer) {
+    for (size_t b = 0; b < 3; ++b) boards->AddToLeagueFile(b, "bulletin callers = all\n");
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
     RoundTrip(December, {0});
     const std::string before = boards->PlainBulletin(0);
@@ -231,13 +402,23 @@ TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
     boards->WriteRecords(1, DecemberStamp, many);
     boards->WriteBinkdConf(1, "100k", 0);
     ASSERT_EQ(boards->League(1, "export", December), 0);
-    ASSERT_TRUE(boards->PollKilledMidway(1, 0));
+    ASSERT_TRUE(boards->PollKilledMidway(1, 0, GetParam().signal));
     ASSERT_EQ(boards->League(0, "import", December), 0);
     EXPECT_EQ(boards->PlainBulletin(0), before);
     EXPECT_EQ(Refused(0), "");
+    const std::string flags = boards->Board(1).mail + "/outbound/00010001";
+    const bool leftFlags = fs::exists(flags + ".bsy") && fs::exists(flags + ".csy");
+    EXPECT_EQ(leftFlags, GetParam().signal == SIGKILL) << "the world this case is about";
 
-    // Once the mailer runs again the packet gets through whole.
+    // Once the mailer runs again (the board's next scheduled run) the
+    // packet gets through whole.
     boards->WriteBinkdConf(1);
+    std::string out;
+    if (leftFlags) {
+        ASSERT_EQ(boards->League(1, "export", December, &out), 0) << out;
+        EXPECT_NE(out.find("Removed " + flags + ".bsy: the mailer that made it is gone."), std::string::npos) << out;
+        EXPECT_NE(out.find("Removed " + flags + ".csy: the mailer that made it is gone."), std::string::npos) << out;
+    }
     RoundTrip(December, {});
     ExpectSameBulletins();
     std::vector<Row> rows = Rows(boards->PlainBulletin(1));
@@ -250,30 +431,15 @@ TEST_F(LeagueEndToEnd, MailerStoppedInTheMiddleOfATransfer) {
 }
 
 TEST_F(LeagueEndToEnd, HubDiskFull) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own is mounted only by root";
     boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
     boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
     RoundTrip(December, {0, 1});
     const std::string before = boards->PlainBulletin(0);
 
     // The hub's league folder on a file system of its own, then filled.
-    const std::string state = boards->Board(0).dir + "/SKARNVLD.LGD";
-    const std::string saved = boards->Root() + "/saved-state";
-    fs::rename(state, saved);
-    fs::create_directory(state);
-    ASSERT_EQ(::mount("tmpfs", state.c_str(), "tmpfs", 0, "size=256k"), 0);
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{state};
-    fs::copy(saved, state, fs::copy_options::recursive);
-    const std::string filler = state + "/filler";
-    {
-        std::ofstream fill(filler, std::ios::binary);
-        std::string block(4096, 'x');
-        while (fill.write(block.data(), block.size())) {
-        }
-    }
+    SmallDisk disk(*boards, boards->Board(0).dir + "/SKARNVLD.LGD", "256k");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
+    disk.Fill(0);
 
     boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
     ASSERT_EQ(boards->League(2, "export", December), 0);
@@ -284,11 +450,187 @@ TEST_F(LeagueEndToEnd, HubDiskFull) {
     EXPECT_EQ(boards->Files(boards->Inbound(0)).size(), 1u) << "the packet waits in inbound";
     EXPECT_EQ(boards->PlainBulletin(0), before);
 
-    fs::remove(filler);
+    disk.Free();
     RoundTrip(December, {});
     ExpectSameBulletins();
     EXPECT_EQ(Rows(boards->PlainBulletin(2)),
               (std::vector<Row>{{"Kari", "Hub Hollow", "1,200"}, {"Astrid", "North Point", "700"}, {"Leif", "Fjord Gate", "300"}}));
+}
+
+// The hub's outbound fills while it attaches a new table: the run says how
+// far it got, and the next one, once there is room, attaches the table for
+// the members still without it (and for no one twice).
+TEST_F(LeagueEndToEnd, HubDiskFullWhileSendingTheTable) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+    boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
+    RoundTrip(December);
+    SmallDisk disk(*boards, boards->Board(0).mail + "/outbound", "1m");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
+
+    // Room for one member's attach list and a busy flag, not for two lists.
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1500}});
+    ASSERT_EQ(boards->League(0, "export", "2026-12-20 13:00:00"), 0);
+    disk.Fill(2 * 4096);
+    std::string out;
+    EXPECT_NE(boards->League(0, "import", "2026-12-20 13:00:00", &out), 0);
+    EXPECT_NE(out.find("is attached for 1 of the 2 members still without it: "), std::string::npos) << out;
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+
+    disk.Free();
+    ASSERT_EQ(boards->League(0, "import", "2026-12-20 13:05:00", &out), 0) << out;
+    EXPECT_NE(out.find("The table of 2026-12 is unchanged (serial "), std::string::npos) << out;
+    EXPECT_NE(out.find("); attached it for the 1 member still without it.\n"), std::string::npos) << out;
+    ASSERT_EQ(boards->League(0, "import", "2026-12-20 13:10:00", &out), 0) << out;
+    EXPECT_EQ(out, "The table of 2026-12 is unchanged.\n");
+    for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->Poll(0, m), 0);
+    for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->League(m, "import", "2026-12-20 13:15:00"), 0);
+    ExpectSameBulletins();
+    EXPECT_EQ(Rows(boards->PlainBulletin(2)).at(0), (Row{"Kari", "Hub Hollow", "1,500"}));
+    EXPECT_EQ(Refused(1) + Refused(2), "");
+}
+
+// The first hub run of a month, before any board has a packet of it: the
+// table of no callers still goes out with last month's champion, every
+// member takes it, the hub reads it back, and an unchanged table keeps its
+// serial.
+TEST_F(LeagueEndToEnd, AMonthNobodyHasSentYet) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    boards->WriteRecords(1, DecemberStamp, {{"Astrid", 700}});
+    boards->WriteRecords(2, DecemberStamp, {{"Leif", 300}});
+    RoundTrip(December);
+    const char* const NewYear = "2027-01-01 00:30:00";
+    std::string out;
+    ASSERT_EQ(boards->League(0, "export", NewYear), 0);
+    ASSERT_EQ(boards->League(0, "import", NewYear, &out), 0) << out;
+    EXPECT_NE(out.find("Sent the table of 2027-01 (0 callers of 0 boards, serial "), std::string::npos) << out;
+    for (size_t m = 1; m < 3; ++m) ASSERT_EQ(boards->Poll(0, m), 0);
+    for (size_t m = 1; m < 3; ++m) {
+        ASSERT_EQ(boards->League(m, "import", NewYear, &out), 0) << out;
+        EXPECT_EQ(out.find("Refused"), std::string::npos) << out;
+    }
+    ExpectSameBulletins();
+    const std::string plain = boards->PlainBulletin(1);
+    EXPECT_EQ(ChampionLine(plain), "Last Months Champion is Kari of Hub Hollow with 1,200");
+    EXPECT_NE(plain.find("No caller of the league has played this month yet."), std::string::npos) << plain;
+    EXPECT_EQ(TotalLine(plain), "0 callers of 0 boards in all");
+
+    std::string status, again;
+    ASSERT_EQ(boards->League(0, "status", NewYear, &status), 0);
+    EXPECT_NE(status.find("Table: 2027-01, 0 callers, serial "), std::string::npos) << status;
+    ASSERT_EQ(boards->League(0, "import", "2027-01-01 04:30:00", &out), 0);
+    EXPECT_EQ(out, "The table of 2027-01 is unchanged.\n");
+    ASSERT_EQ(boards->League(0, "status", NewYear, &again), 0);
+    EXPECT_EQ(again, status);
+    for (size_t m = 1; m < 3; ++m) {
+        ASSERT_EQ(boards->League(m, "status", NewYear, &status), 0);
+        EXPECT_NE(status.find("Refused: 0 "), std::string::npos) << status;
+    }
+}
+
+// A packet far over the bound, in an inbound on another file system than
+// the refused folder (as /var/spool/ftn and /var/games are): refused by its
+// size, deleted with a note rather than copied, and never read.
+TEST_F(LeagueEndToEnd, AnOversizedPacketIsNeverRead) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    RoundTrip(December, {0});
+    const std::string refused = boards->Board(0).dir + "/SKARNVLD.LGD/refused";
+    SmallDisk disk(*boards, refused, "4m");
+    if (!disk.Usable()) GTEST_SKIP() << SmallDisk::Missing();
+    const std::string inbound = boards->Inbound(0);
+    std::ofstream(inbound + "/huge.skl").close();
+    fs::resize_file(inbound + "/huge.skl", 100u << 20);  // sparse: no room taken
+    std::ofstream(inbound + "/medium.skl", std::ios::binary) << std::string(2u << 20, 'x');
+    std::ofstream(inbound + "/small.skl", std::ios::binary) << "not a packet\n";
+    std::string out;
+    ASSERT_EQ(boards->League(0, "import", December, &out), 0) << out;
+    EXPECT_NE(out.find("Refused huge.skl: larger than 33554432 bytes"), std::string::npos) << out;
+    EXPECT_NE(out.find("Refused medium.skl: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Refused small.skl: "), std::string::npos) << out;
+    EXPECT_TRUE(boards->Files(inbound).empty());
+    // Less than the huge one alone would take (a sanitized build takes tens of MB of its own).
+    EXPECT_LT(boards->LastPeakKilobytes(), 100 * 1024) << "the import read what it refused by its size";
+    // The small one is kept to be looked at; the large ones are notes.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : boards->Files(disk.View(refused)))
+        kept[name.substr(name.find('-', name.find('-', name.find('-') + 1) + 1) + 1)] = boards->Read(disk.View(refused) + "/" + name);
+    EXPECT_EQ(kept.count("huge.skl") + kept.count("medium.skl"), 0u);
+    EXPECT_EQ(kept["small.skl"], "not a packet\n");
+    EXPECT_NE(kept["huge.skl.why"].find("Deleted, not kept"), std::string::npos) << kept["huge.skl.why"];
+    EXPECT_NE(kept["medium.skl.why"].find("Deleted, not kept"), std::string::npos) << kept["medium.skl.why"];
+    EXPECT_EQ(kept["small.skl.why"].find("Deleted"), std::string::npos);
+}
+
+// The refused folder keeps the newest hundred for thirty days; the counts
+// of refusals stay whole.
+TEST_F(LeagueEndToEnd, TheRefusedFolderIsBounded) {
+    boards->WriteRecords(0, DecemberStamp, {{"Kari", 1200}});
+    RoundTrip(December, {0});
+    const std::string refused = boards->Board(0).dir + "/SKARNVLD.LGD/refused";
+    for (int i = 0; i < 105; ++i) std::ofstream(boards->Inbound(0) + "/junk" + std::to_string(i) + ".skl") << "junk\n";
+    ASSERT_EQ(boards->League(0, "import", December), 0);
+    EXPECT_EQ(boards->Files(refused).size(), 200u);
+    std::ofstream(boards->Inbound(0) + "/late.skl") << "junk\n";
+    ASSERT_EQ(boards->League(0, "import", "2027-01-20 12:00:01"), 0);
+    std::vector<std::string> left = boards->Files(refused);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_NE(left[0].find("-late.skl"), std::string::npos) << left[0];
+    std::string status;
+    ASSERT_EQ(boards->League(0, "status", "2027-01-20 12:00:02", &status), 0);
+    EXPECT_NE(status.find("Refused: 106 (malformed or torn 106)"), std::string::npos) << status;
+}
+
+// The bulletins show the league's best (here 2) and, below them, the
+// board's own callers (its best 2 of those), and how many there are in all.
+TEST_F(LeagueEndToEnd, TheBulletinsShowTheBestAndTheBoardsOwn) {
+    for (size_t b = 0; b < 3; ++b) boards->AddToLeagueFile(b, "bulletin callers = 2\n");
+    boards->WriteRecords(0, DecemberStamp, {{"Arne", 900}, {"Bodil", 800}, {"Carl", 700}});
+    boards->WriteRecords(1, DecemberStamp, {{"Dag", 100}, {"Eir", 50}, {"Frode", 10}});
+    boards->WriteRecords(2, DecemberStamp, {{"Gro", 1000}});
+    RoundTrip(December);
+    EXPECT_EQ(ShownRows(boards->PlainBulletin(0)),
+              (std::vector<std::string>{"1 Gro / Fjord Gate / 1,000", "2 Arne / Hub Hollow / 900", "...",
+                                        "3 Bodil / Hub Hollow / 800", "4 Carl / Hub Hollow / 700"}));
+    EXPECT_EQ(ShownRows(boards->PlainBulletin(1)),
+              (std::vector<std::string>{"1 Gro / Fjord Gate / 1,000", "2 Arne / Hub Hollow / 900", "...",
+                                        "5 Dag / North Point / 100", "6 Eir / North Point / 50"}));
+    EXPECT_EQ(ShownRows(boards->PlainBulletin(2)),
+              (std::vector<std::string>{"1 Gro / Fjord Gate / 1,000", "2 Arne / Hub Hollow / 900"}));
+    for (size_t b = 0; b < 3; ++b) EXPECT_EQ(TotalLine(boards->PlainBulletin(b)), "7 callers of 3 boards in all") << b;
+    EXPECT_NE(boards->PlainBulletin(1).find("  ... and further down, the callers of North Point"), std::string::npos);
+    ExpectOnlyOwnControls(boards->AnsiBulletin(1), boards->PlainBulletin(1));
+}
+
+// Bytes a board may send that a terminal or telnet takes as commands: 255
+// (telnet's IAC) shows as the blank it is in the code page; a refused
+// file's name reaches the sysop with no byte above 126; and a month whose
+// best has no points names no champion.
+TEST_F(LeagueEndToEnd, NamesAndChampionsFromOtherBoards) {
+    boards->WriteRecords(0, DecemberStamp, {{"Ivar\xff\xfb\x01", 0}});
+    boards->WriteRecords(1, DecemberStamp, {{"Cent\x9b" "2J", 0}});
+    boards->WriteRecords(2, DecemberStamp, {});
+    RoundTrip(December);
+    ExpectSameBulletins();
+    for (const std::string& bulletin : {boards->PlainBulletin(1), boards->AnsiBulletin(1)})
+        EXPECT_EQ(bulletin.find('\xff'), std::string::npos);
+    EXPECT_EQ(Rows(boards->PlainBulletin(1)),
+              (std::vector<Row>{{"Ivar \xfb?", "Hub Hollow", "0"}, {"Cent\x9b" "2J", "North Point", "0"}}));
+
+    boards->WriteRecords(0, "01-02-2027", {{"Kari", 5}});
+    RoundTrip("2027-01-02 10:00:00", {0});
+    ExpectSameBulletins();
+    EXPECT_EQ(ChampionLine(boards->PlainBulletin(1)), "Last Months Champion is No Champ with 0");
+
+    const std::string name = "evil\xff\x9b\x1b[2J.skl";
+    std::ofstream(boards->Inbound(0) + "/" + name) << "junk\n";
+    std::string out;
+    ASSERT_EQ(boards->League(0, "import", "2027-01-02 11:00:00", &out), 0);
+    EXPECT_NE(out.find("Refused evil???[2J.skl: "), std::string::npos) << out;
+    EXPECT_EQ(SysopControls(out), "");
+    EXPECT_EQ(SysopControls(Refused(0)), "");
+    std::string status;
+    ASSERT_EQ(boards->League(0, "status", "2027-01-02 11:00:00", &status), 0);
+    EXPECT_EQ(SysopControls(status), "");
 }
 
 // Packets that must never change the table: each is refused, moved out of

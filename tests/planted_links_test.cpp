@@ -524,12 +524,15 @@ TEST_F(PlantedLinkTest, RootWritesBulletinsOnlyWhereNobodyElseCanWrite) {
         const std::string out = dir.Path() + "/" + c.folders.back().path;
         Session.AsciiBulletinPath = out + "/SCORES.ASC";
         Session.AnsiBulletinPath = out + "/SCORES.ANS";
+        Session.WebPagePath = out + "/index.html";  // the standings' web page beside them, by the same rule
         fs::remove("SKARNVLD.ERR");
         DailyCheck();
         WriteBulletins();
         const bool written = c.writtenAsRoot || !AsRoot;
         EXPECT_EQ(fs::exists(Session.AsciiBulletinPath), written);
         EXPECT_EQ(fs::exists(Session.AnsiBulletinPath), written);
+        EXPECT_EQ(fs::exists(out + "/index.html"), written);
+        EXPECT_EQ(fs::exists(out + "/index.json"), written);
         if (!written) {
             const std::string log = dir.ReadFile("SKARNVLD.ERR");
             EXPECT_NE(log.find("FILE LEFT ALONE"), std::string::npos) << log;

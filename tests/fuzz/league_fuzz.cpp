@@ -20,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<BoardPacket> boards = {{p.from, p.boards[0].name, p.entries}};
             p = MergeTable(boards, boards);
         }
-        LeagueBulletins b = MakeLeagueBulletins(p);
-        for (char c : b.plain)
-            if ((static_cast<unsigned char>(c) < 32 && c != '\f' && c != '\r' && c != '\n') || c == 127)
-                __builtin_trap();
+        // Every caller, and the few a board with a small "bulletin callers" shows.
+        LeagueBulletins all = MakeLeagueBulletins(p);
+        LeagueBulletins few = MakeLeagueBulletins(p, ChooseLeagueRows(p, p.boards.empty() ? FtnAddress{} : p.boards.back().address, 2));
+        for (const std::string* plain : {&all.plain, &few.plain})
+            for (char c : *plain)
+                if ((static_cast<unsigned char>(c) < 32 && c != '\f' && c != '\r' && c != '\n') || c == 127 ||
+                    static_cast<unsigned char>(c) == 255)
+                    __builtin_trap();
     } catch (const PacketRefused&) {
     }
     return 0;
