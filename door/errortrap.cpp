@@ -123,7 +123,7 @@ void ErrorTrap(int number, const std::string& cause) {
     if (showingStageMessage) FatalReport(number);
     // No file is ever held open between operations, so there is nothing to close.
     auto& console = platform::Host().console;
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     console.ClearWindow();
     Session.EndAfterMessage = true;
     int message = StageMessage(Session.ErrorStage);
@@ -194,7 +194,7 @@ void ForceBack() {
     PrintText(12, 24, Colour::Yellow, Colour::Black, "* ");
     PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
     PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
-    platform::Host().console.SetAttr(7);
+    platform::Host().console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     WriteLog(Exit::ForcedOff);
     DoorShutdown();
 }

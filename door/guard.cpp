@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint8_t StatusAttr = 0x70;  // black on light grey
+constexpr uint8_t StatusAttr = Colour::Attribute(Colour::Black, Colour::Grey);
 
 platform::Console& Con() { return platform::Host().console; }
 

@@ -112,7 +112,7 @@ void ReadSetup() {
 
 void DoorStartup() {
     auto& console = platform::Host().console;
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     console.ClearScreen();
     Session.SessionPhase = Phase::StartUp;
     Session.PortOpen = false;
@@ -130,7 +130,7 @@ void DoorStartup() {
         Session.KeyboardMarker = false;
         ToggleKeyboard();
     }
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     Session.CurrentForeground = 7;
     Session.CurrentBackground = 0;
     Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +

@@ -108,7 +108,7 @@ void ShowMessage(int n, bool clear) {
     DoorSteps steps;
     WalkMessage(message, steps);
     if (Session.EndAfterMessage) {
-        platform::Host().console.SetAttr(7);
+        platform::Host().console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
         DoorShutdown();
     }
 }

@@ -12,6 +12,7 @@
 #include "door/textlib.h"
 #include "game/records.h"
 #include "platform/host.h"
+#include "platform/screen_codes.h"
 #include "sysop/fieldedit.h"
 #include "sysop/form.h"
 #include "sysop/screen.h"
@@ -19,9 +20,10 @@
 
 namespace {
 
-constexpr int Plain = 0x07;     // light grey on black
-constexpr int Marked = 0x70;    // black on light grey
-constexpr int ValueAttr = 0x0E; // yellow on black
+constexpr int Plain = Colour::Attribute(Colour::Grey, Colour::Black);
+constexpr int Marked = Colour::Attribute(Colour::Black, Colour::Grey);
+constexpr int ValueAttr = Colour::Attribute(Colour::Yellow, Colour::Black);
+constexpr int Notice = Colour::Attribute(Colour::White, Colour::Black);
 constexpr int EditAttr = 112;
 constexpr int ListTop = 8, ListBottom = 17, ListColumn = 26;
 constexpr int ListRows = ListBottom - ListTop + 1;
@@ -144,11 +146,11 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
                 if (key == 'A' || key == 'a') return;
                 if (key == Key::Escape) break;
             }
-            ConsoleText(17, 8, 0x0F, std::string(64, ' '));
-            ConsoleText(17, 32, 0x0F, "Saving Changes...");
+            ConsoleText(17, 8, Notice, std::string(64, ' '));
+            ConsoleText(17, 32, Notice, "Saving Changes...");
             if (!WritePlayerAt(number, old, FromForm(old, shown, field))) {
-                ConsoleText(17, 8, 0x0F, std::string(64, ' '));
-                ConsoleText(17, 14, 0x0F, "Not saved: the player file has changed since it was read.");
+                ConsoleText(17, 8, Notice, std::string(64, ' '));
+                ConsoleText(17, 14, Notice, "Not saved: the player file has changed since it was read.");
                 Pause(3, true);
             }
             return;

@@ -11,6 +11,7 @@
 #include "door/textlib.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/screen_codes.h"
 #include "sysop/fieldedit.h"
 #include "sysop/form.h"
 #include "sysop/screen.h"
@@ -19,10 +20,10 @@
 namespace {
 
 constexpr int FieldCount = 13;
-constexpr int ValueAttr = 0x50;   // black on magenta
-constexpr int EditAttr = 112;     // black on light grey
-constexpr int PromptAttr = 0x5F;  // white on magenta
-constexpr int HelpAttr = 0x07;
+constexpr int ValueAttr = Colour::Attribute(Colour::Black, Colour::Magenta);
+constexpr int EditAttr = Colour::Attribute(Colour::Black, Colour::Grey);
+constexpr int PromptAttr = Colour::Attribute(Colour::White, Colour::Magenta);
+constexpr int HelpAttr = Colour::Attribute(Colour::Grey, Colour::Black);
 
 struct FormField {
     int row, col, width;
