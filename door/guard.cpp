@@ -261,12 +261,12 @@ void SysopChat() {
         // A caller who types without pause keeps this loop from waiting:
         // both screens are brought up to date all the same.
         PresentScreens();
-        if (sysopKey == "\x1b") break;
-        if (sysopKey == "\x08") {
+        if (IsKey(sysopKey, Key::Escape)) break;
+        if (IsKey(sysopKey, Key::Backspace)) {
             ChatErase(sysop);
             continue;
         }
-        if (callerKey == "\x07" || callerKey == "\x08") {
+        if (IsKey(callerKey, Key::Bell) || IsKey(callerKey, Key::Backspace)) {
             ChatErase(caller);
             continue;
         }

@@ -5,6 +5,8 @@
 // the door, the sysop's tools and their tests read it.
 #pragma once
 
+#include <string_view>
+
 // The control characters among the keys and in what is written.
 namespace Key {
 enum Code : char {
@@ -16,6 +18,9 @@ enum Code : char {
     Delete = 127,
 };
 }  // namespace Key
+
+// Whether a key read is the one control key code.
+constexpr bool IsKey(std::string_view key, char code) { return key.size() == 1 && key[0] == code; }
 
 // The second byte of an extended key.
 namespace Scan {
