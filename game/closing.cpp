@@ -54,12 +54,14 @@ void GameOver(bool noBanner) {
         row = 11;
         col = 55;
     }
-    PrintText(row, col, Colour::LightMagenta, Colour::Keep, "View Score Board");
-    PrintText(row + 1, col + 2, Colour::Magenta, Colour::Keep, "[");
-    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Y");
-    PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]es / [");
-    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "N");
-    PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]o");
+    PrintPlacements({
+        {row, col, Colour::LightMagenta, Colour::Keep, "View Score Board"},
+        {row + 1, col + 2, Colour::Magenta, Colour::Keep, "["},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Y"},
+        {AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]es / ["},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "N"},
+        {AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]o"},
+    });
     for (;;) {
         const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
         if (key == "Y") {

@@ -81,12 +81,14 @@ void LayNormalRound() {
 }
 
 void WriteGuessPrompt() {
-    PrintText(18, 51, Colour::White, Colour::Black, "Next Card ");
-    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "L");
-    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "ower ");
-    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "/ ");
-    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "H");
-    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "igher");
+    PrintPlacements({
+        {18, 51, Colour::White, Colour::Black, "Next Card "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "L"},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "ower "},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "/ "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "H"},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "igher"},
+    });
 }
 
 GuessOutcome GuessLoop() {
