@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/connect.h"
+#include "platform/work_folder.h"
 
 LaunchOptions Launch;
 std::string LaunchFailure;
@@ -22,6 +23,11 @@ void TakeNode(const std::string& value, std::string& failure) {
     Launch.node = NodeNumberOf(value);
     if (Launch.node == 0)
         failure = "--node=" + value + ": the node must be a number from 1 to " + std::to_string(MaxNodeNumber);
+}
+
+// A DOS name or host path that does not count from the current directory.
+bool Absolute(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
 }
 
 }  // namespace
@@ -53,6 +59,9 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
             TakeNode(argument.substr(7), why);
         } else if (StartsWith(argument, "--dropfile=") && argument.size() > 11) {
             Launch.dropFile = argument.substr(11);
+        } else if (StartsWith(argument, "--dir=")) {
+            Launch.gameFolder = argument.substr(6);
+            if (Launch.gameFolder.empty()) why = "--dir= names no game directory";
         } else if (argument == "--telnet") {
             Launch.telnet = true;
         } else if (argument == "--utf8") {
@@ -73,6 +82,21 @@ std::string TakeOptions(const std::vector<std::string>& arguments, std::string& 
     return tail;
 }
 
+bool EnterGameFolder(std::string& why) {
+    why.clear();
+    if (Launch.gameFolder.empty()) return false;
+    const std::string startedIn = platform::CurrentFolder();
+    std::string entered;
+    if (!platform::EnterFolder(Launch.gameFolder, entered, why)) {
+        why = "--dir=" + Launch.gameFolder + ": the game directory cannot be entered: " + why;
+        return false;
+    }
+    Launch.gameFolder = entered;
+    if (!Launch.dropFile.empty() && !Absolute(Launch.dropFile) && !startedIn.empty())
+        Launch.dropFile = startedIn + "/" + Launch.dropFile;
+    return true;
+}
+
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
            " [WORD]... [OPTION]...\n"
@@ -89,6 +113,7 @@ std::string UsageText(const std::string& program) {
            "  ?                the door's own help screen\n"
            "\n"
            "Options:\n"
+           "  --dir=PATH       the game directory: the door changes to it first\n"
            "  --dropfile=PATH  the drop file, instead of configuration lines 5 and 6\n"
            "  --node=N         the board's number for this node (1 to 65535)\n"
            "  --port=N, --port=127.0.0.1:N, --port=[::1]:N, --port=/PATH\n"

@@ -25,6 +25,10 @@ struct LaunchOptions {
     bool utf8 = false;
     // --trace=FILE: the sysop's trace goes to FILE.
     std::string traceFile;
+    // --dir=PATH: the game directory, entered before anything else, for a
+    // board that cannot start a door in a folder of its own.  After
+    // EnterGameFolder: its absolute name.
+    std::string gameFolder;
     // --help, --version: the program says what it is and ends.
     bool help = false;
     bool version = false;
@@ -39,6 +43,13 @@ extern std::string LaunchFailure;
 // leaves failure saying why (and the tail without it): a mistyped option
 // must not start a caller's session on a serial port.
 std::string TakeOptions(const std::vector<std::string>& arguments, std::string& failure);
+
+// --dir's step, the first the door takes: makes the game directory the
+// current one, and a relative --dropfile absolute from the folder the board
+// started the door in (the board's own path to the file it wrote).  False
+// when there is no --dir or it cannot be entered; then why says why, or
+// stays "" when none was given.
+bool EnterGameFolder(std::string& why);
 
 // What --help prints: the command words and the options.
 std::string UsageText(const std::string& program);

@@ -11,3 +11,7 @@
 // error, with the failed file and its cause on a line of its own when there
 // is one.  Never fails itself.
 void NoteStartFailure(const std::string& reason, const std::string& cause = "");
+// The same line on standard error alone, for a failure before the door is
+// in its game directory: an error log there would land in a folder that is
+// not the game's (the board's own).
+void SayStartFailure(const std::string& reason);

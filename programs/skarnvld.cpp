@@ -14,6 +14,7 @@
 #include "door/command_words.h"
 #include "door/options.h"
 #include "door/session.h"
+#include "door/startfailure.h"
 #include "door/sysopnote.h"
 #include "game/console.h"
 #include "game/entry.h"
@@ -82,6 +83,7 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
                     ", node " + (Launch.node ? std::to_string(Launch.node) : std::string("not given")) +
                     ", drop file " + (Launch.dropFile.empty() ? std::string("from the configuration") : Launch.dropFile) +
                     ", utf8 " + (Launch.utf8 ? "on" : "off") +
+                    (Launch.gameFolder.empty() ? std::string() : ", game directory " + Launch.gameFolder) +
                     (LaunchFailure.empty() ? std::string() : "; refused: " + LaunchFailure));
     for (const auto& fact : facts) platform::Trace(fact);
 }
@@ -120,6 +122,19 @@ std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
     return info;
 }
 
+// The arguments the local screen's program is started again with, from
+// the game directory: --dir and --dropfile name what they named at the
+// start, whatever folder a relative path counted from.
+std::vector<std::string> CompanionArguments(int argc, char** argv) {
+    std::vector<std::string> words(argv, argv + argc);
+    if (Launch.gameFolder.empty()) return words;
+    for (auto& word : words) {
+        if (word.rfind("--dir=", 0) == 0) word = "--dir=" + Launch.gameFolder;
+        else if (word.rfind("--dropfile=", 0) == 0 && !Launch.dropFile.empty()) word = "--dropfile=" + Launch.dropFile;
+    }
+    return words;
+}
+
 // A monitor's ordinary keys count while the keyboard marker is on, or in a
 // chat (where the sysop types to the caller); the function keys always do.
 bool SysopTyping() { return Session.KeyboardMarker || Session.InChat; }
@@ -140,13 +155,30 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    auto& host = platform::Host();
+    host.clock = &platform::SystemClock();
+    // A board with no folder of the door's own to start it in names the game
+    // directory: entered before anything is opened, the trace included.
+    // A board may stop relaying the door's output the moment it ends (WWIV's
+    // STDIO chains do): a trace the sysop asked for keeps the reason too.
+    std::string folderFailure;
+    if (!EnterGameFolder(folderFailure) && !folderFailure.empty()) {
+        std::string traceFailure;
+        StartTracing(arguments, tail, traceFailure);
+        if (platform::Tracing()) platform::Trace("start-up failure: " + folderFailure);
+        platform::StopTrace();
+        SayStartFailure(folderFailure);
+        return 0;  // the door's exit status is 0 whatever happened; the reason is said
+    }
+    std::vector<std::string> companionWords = CompanionArguments(argc, argv);
+    std::vector<char*> companionArgv;
+    for (auto& word : companionWords) companionArgv.push_back(word.data());
+    companionArgv.push_back(nullptr);
     std::string traceFailure;
     StartTracing(arguments, tail, traceFailure);
     platform::ReserveStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
-    auto& host = platform::Host();
-    host.clock = &platform::SystemClock();
-    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, argv);
+    std::unique_ptr<platform::NcursesTerminal> terminal = OpenConsole(tail, companionArgv.data());
     // Said where the sysop looks: the terminal of a sysop's word (below its
     // picture), a board's log; never on a caller's line, which a trace
     // must not change.

@@ -42,18 +42,25 @@ enum class Way {
     Connect,     // the board listens on a loopback port and passes --port (ENiGMA's socket I/O)
 };
 
-// The seven kinds of door entry WWIV 5.9 has on Linux, as it starts each:
-// through /bin/bash -c in the door's own folder, with its listening socket,
-// the caller's socket and a lock file left open to the door.
+// The kinds of door entry WWIV 5.9 has on Linux, as it starts each: through
+// /bin/bash -c in its own BBS folder (there is no folder per door), with its
+// listening socket, the caller's socket and a lock file left open to the
+// door.
 enum class Wwiv {
     StdioDoorSys,   // STDIO: forkpty, the pty cooked with odd control characters, no TERM
     StdioChainTxt,
     StdioDoor32,    // STDIO with DOOR32.SYS: line 1 says local, line 2 the caller's socket
-    SocketOnStdio,  // the caller's socket on standard input and output
-    Door32Socket,   // /dev/null on 0, the log on 1 and 2, DOOR32.SYS names the socket
-    SockPort,       // WWIV bridges the caller, raw, to a loopback port: --port=%Z
-    SockUnix,       // the same on a Unix socket: %Z is its path
+    Door32Socket,   // DOOR32 (Socket): /dev/null on 0, the log on 1 and 2, the socket %H
+                    // left open (DOOR32.SYS names it; "0<&%H 1>&%H" in the line puts it on 0 and 1)
+    SockPort,       // Listen Socket Port: WWIV bridges the caller, raw, to a loopback port: --port=%Z
+    SockUnix,       // Listen UNIX Socket: the same on a Unix socket: %Z is its path
 };
+
+// A Listen kind's bridge: WWIV looks at the caller's side every 100 ms, and
+// once the caller has gone it SIGKILLs a door still running at once, with
+// the door's side of the bridge still open (0.04-0.18 s after the hang-up,
+// measured).
+constexpr double WwivPumpSeconds = 0.1;
 
 // How the board hangs up.
 enum class HangUp {
@@ -177,12 +184,14 @@ public:
         return true;
     }
 
-    // Starts the door as WWIV does for the kind; commandLine is the entry's
-    // command with %Z (the port or the path) and %H (the caller's socket)
-    // still in it.  The DOOR32.SYS is written with %H filled in.
-    bool LaunchWwiv(const std::string& gameDir, Wwiv kind, std::string commandLine, std::string door32,
-                    const std::string& door32Path) {
-        telnet_ = kind == Wwiv::SocketOnStdio || kind == Wwiv::Door32Socket;
+    // Starts the door as WWIV does for the kind, in WWIV's folder bbsDir;
+    // commandLine is the entry's command with %Z (the port or the path) and
+    // %H (the caller's socket) still in it.  The DOOR32.SYS is written with
+    // %H filled in.  Scratch files of the board's own go in gameDir.
+    bool LaunchWwiv(const std::string& gameDir, const std::string& bbsDir, Wwiv kind, std::string commandLine,
+                    std::string door32, const std::string& door32Path) {
+        kind_ = kind;
+        telnet_ = kind == Wwiv::Door32Socket;
         int caller[2] = {-1, -1};  // [0] the caller's end, [1] WWIV's, leaked to the door
         if (!TcpPair(caller[0], caller[1])) return Fail("no loopback socket pair");
         int board = LoopbackListener(port_);  // WWIV's own listener, leaked as well
@@ -228,7 +237,7 @@ public:
             pid_ = forkpty(&caller_, nullptr, &t, &ws);
             if (pid_ < 0) return Fail("forkpty");
             if (pid_ == 0) {
-                if (chdir(gameDir.c_str()) != 0) _exit(127);
+                if (chdir(bbsDir.c_str()) != 0) _exit(127);
                 execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
@@ -243,11 +252,7 @@ public:
                 dup2(null, 0);
                 dup2(logged, 1);
                 dup2(logged, 2);
-                if (kind == Wwiv::SocketOnStdio) {
-                    dup2(caller[1], 0);
-                    dup2(caller[1], 1);
-                }
-                if (chdir(gameDir.c_str()) != 0) _exit(127);
+                if (chdir(bbsDir.c_str()) != 0) _exit(127);
                 execve(argv[0], argv, environment.Get());
                 _exit(127);
             }
@@ -262,27 +267,25 @@ public:
         return true;
     }
 
-    // WWIV's hang-up: the caller's side goes, and SIGKILL follows after the
-    // given seconds (0.02-0.2 s measured).  True when the door had ended by
-    // itself before the kill.
-    bool HangUpAndKill(double afterSeconds) {
-        for (int* fd : {&caller_, &callerOut_, &callerEnd_})
-            if (*fd >= 0) close(*fd), *fd = -1;
-        const auto start = Clock::now();
-        for (;;) {
+    // WWIV's hang-up: the caller's side goes.  A STDIO or DOOR32 (Socket)
+    // door is then waited for (WWIV closes the pty, or the door has the
+    // caller's socket); a Listen kind is SIGKILLed at WWIV's next look at the
+    // caller, its side of the bridge closed only after.  True when the door
+    // ended by itself.
+    bool HangUpWwiv() {
+        if (kind_ == Wwiv::SockPort || kind_ == Wwiv::SockUnix) {
+            close(callerEnd_), callerEnd_ = -1;
+            usleep(static_cast<useconds_t>(WwivPumpSeconds * 1e6));
             int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status);
-            }
-            if (SecondsSince(start) >= afterSeconds) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                pid_ = -1;
-                return false;
-            }
-            usleep(1000);
+            const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!ended) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            close(caller_), caller_ = -1;
+            return ended && WIFEXITED(status);
         }
+        bool endedByItself = false;
+        HangUpAndWait(HangUp::CloseLine, endedByItself);
+        return endedByItself;
     }
 
     // Reads the caller's bytes until the caller's screen shows text (false
@@ -456,6 +459,7 @@ private:
     }
 
     Way way_;
+    Wwiv kind_ = Wwiv::StdioDoorSys;
     bool utf8_, telnet_;
     int callerEnd_ = -1;
     platform::Utf8Keys decoder_;

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "door/options.h"
 #include "platform/connect.h"
+#include "platform/work_folder.h"
 #include "tests/fakes.h"
 #include "tests/loopback.h"
 
@@ -86,8 +88,54 @@ TEST(LaunchOptions, HelpVersionAndTraceAreTaken) {
     }
     // Every option the parser takes is in the help.
     const std::string usage = UsageText("skarnvld");
-    for (const char* option : {"--dropfile=", "--port=", "--utf8", "--trace=", "--help", "--version"})
+    for (const char* option : {"--dir=", "--dropfile=", "--port=", "--utf8", "--trace=", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// --dir: the door enters its game directory before anything else.  A
+// relative --dropfile is the board's own path from the folder it started
+// the door in; the folder that cannot be entered says which and why, and
+// leaves the door where it was.
+TEST(LaunchOptions, DirEntersTheGameDirectoryFirst) {
+    GameDirectory scratch;  // the board's folder, the current one
+    ::mkdir((scratch.Path() + "/game").c_str(), 0700);
+    scratch.WriteFile("plain", "");
+    const std::string bbs = platform::CurrentFolder();
+    struct Case {
+        std::vector<std::string> arguments;
+        bool entered;
+        const char* folder;    // after bbs, where the door is afterwards
+        const char* dropFile;  // "@" stands for the board's folder
+        const char* why;       // in the failure; "" for none
+    } cases[] = {
+        {{"FOSSIL", "--dir=game", "--dropfile=e/1/temp/door.sys"}, true, "/game", "@/e/1/temp/door.sys", ""},
+        {{"--dropfile=/bbs/e/1/door32.sys", "--dir=" + bbs + "/game"}, true, "/game", "/bbs/e/1/door32.sys", ""},
+        {{"--dir=game", "--dropfile=C:\\BBS\\DOOR.SYS"}, true, "/game", "C:\\BBS\\DOOR.SYS", ""},
+        {{"FOSSIL", "--dropfile=door.sys"}, false, "", "door.sys", ""},
+        {{"--dir=missing", "--dropfile=door.sys"}, false, "", "door.sys",
+         "--dir=missing: the game directory cannot be entered: No such file or directory"},
+        {{"--dir=plain"}, false, "", "", "--dir=plain: the game directory cannot be entered: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        std::string failure, why;
+        TakeOptions(c.arguments, failure);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(EnterGameFolder(why), c.entered);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(platform::CurrentFolder(), bbs + c.folder);
+        if (c.entered) {
+            EXPECT_EQ(Launch.gameFolder, bbs + c.folder);
+        }
+        std::string dropFile = c.dropFile;
+        if (dropFile[0] == '@') dropFile.replace(0, 1, bbs);
+        EXPECT_EQ(Launch.dropFile, dropFile);
+        ASSERT_EQ(::chdir(bbs.c_str()), 0);
+    }
+    // A "--dir=" that names nothing is refused with the other options.
+    std::string failure;
+    TakeOptions({"--dir=", "FOSSIL"}, failure);
+    EXPECT_EQ(failure, "--dir= names no game directory");
 }
 
 TEST(LaunchOptions, OnlyALoopbackPortIsAccepted) {
