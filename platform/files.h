@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run_errors.h"
+
 namespace platform {
 
 struct DosError {
