@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 // A node answers at its next idle moment; one stuck longer is shown so.

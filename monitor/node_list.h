@@ -15,7 +15,7 @@
 
 struct ListedNode {
     std::string entry;                  // the socket's name in the folder
-    platform::monitor::NodeInfo info;
+    monitor::NodeInfo info;
     std::string problem;                // why it did not answer, "" when it did
     bool namesake = false;              // another node has the same number
 };

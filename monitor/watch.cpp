@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 constexpr uint8_t kHintAttr = 0x1F;

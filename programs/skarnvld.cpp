@@ -97,9 +97,9 @@ void PrintHelpAsText() {
 
 // What the sysop's monitor list says about this node.  Nothing until the
 // drop file (or LOCAL) has named the caller: the socket is named by the node.
-std::optional<platform::monitor::NodeInfo> NodeOnMonitor() {
+std::optional<monitor::NodeInfo> NodeOnMonitor() {
     if (Session.SessionPhase == Phase::None || Session.CallerName.empty()) return std::nullopt;
-    platform::monitor::NodeInfo info;
+    monitor::NodeInfo info;
     // Named by the number alone: the environment's value may be a whole
     // folder path (Synchronet's SBBSNODE), whose number the folder gives.
     info.node = Session.NodeNumber > 0 ? std::to_string(Session.NodeNumber)
@@ -195,10 +195,10 @@ int main(int argc, char** argv) {
     }
     // Every session's console is offered to the sysop's monitors; the sysop
     // tools run at the sysop's own terminal only.
-    std::unique_ptr<platform::ConsoleOffer> offer;
+    std::unique_ptr<monitor::ConsoleOffer> offer;
     if (!words.SysopTool()) {
-        offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
-                                                         platform::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
+        offer = std::make_unique<monitor::ConsoleOffer>(terminal.get(), terminal.get(),
+                                                        monitor::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
         host.renderer = offer.get();
         // Without a local keyboard the node has none until a monitor can reach it.
         if (terminal) host.keyboard = offer.get();

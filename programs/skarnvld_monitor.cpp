@@ -127,6 +127,6 @@ int main(int argc, char** argv) {
         }
     }
     CatchQuitSignals();
-    const std::string folder = dir + "/" + platform::monitor::kFolderName;
+    const std::string folder = dir + "/" + monitor::kFolderName;
     return list ? PrintList(folder) : Interactive(folder, node);
 }

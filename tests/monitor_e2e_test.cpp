@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::Console;
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 struct PaneCell {

@@ -16,6 +16,7 @@
 #include "tests/fakes.h"
 
 using namespace platform;
+using monitor::ConsoleOffer;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "tests/fakes.h"
 
 using namespace platform;
+using monitor::ConsoleOffer;
 using monitor::Kind;
 
 namespace {

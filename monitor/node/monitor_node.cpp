@@ -13,7 +13,10 @@
 
 #include "monitor/node/monitor_socket.h"
 
-namespace platform {
+namespace monitor {
+
+using platform::Host;
+using platform::HostDevices;
 namespace {
 
 using monitor::Kind;
@@ -439,4 +442,4 @@ std::string ConsoleOffer::Failure() const { return state_->failure; }
 
 int ConsoleOffer::Watchers() const { return state_->watchers; }
 
-}  // namespace platform
+}  // namespace monitor
