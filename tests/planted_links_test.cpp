@@ -433,8 +433,8 @@ TEST_F(PlantedLinkTest, RootTakesNoGameDirectoryOrConfigurationAnotherUserCanWri
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
         const auto before = Listing(dir.Path());
         const std::string said = WithStandardError([&] { Run("LOCAL"); });
-        chown(path.c_str(), geteuid(), getegid());
-        chmod(path.c_str(), c.file == std::string(".") ? 0700 : 0644);
+        ASSERT_EQ(chown(path.c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.file == std::string(".") ? 0700 : 0644), 0);
 
         const bool refused = AsRoot && c.refusedAsRoot;
         EXPECT_EQ(said.find("run as root, the door refuses") != std::string::npos, refused) << said;
