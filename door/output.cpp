@@ -99,7 +99,7 @@ void SetColor(int fg, int bg) {
         Session.CurrentBackground = bg;
         bgSeq = BackgroundSequence(bg);
     }
-    if (Session.MonoConsole) {
+    if (Session.ConsoleType == Display::Mono) {
         if (fg >= 0) {
             if (bg > Colour::Black) {
                 con.SetForeground(Colour::Black);

@@ -98,9 +98,10 @@ struct DoorSession {
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
-    // The sysop's screen shows fewer than 8 colours: the console keeps to
-    // greys, and a local session plays in the plain display mode.
-    bool MonoConsole = false;
+    // How the sysop's screen shows the console: Mono where its terminal has
+    // fewer than 8 colours (the console keeps to greys, and a local session
+    // plays in the plain display mode).
+    Display::Mode ConsoleType = Display::Colour;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;

@@ -118,9 +118,10 @@ void DoorStartup() {
     Session.PortOpen = false;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
-    Session.MonoConsole = platform::ConsoleColours() < 8;
+    // A terminal of fewer than 8 colours shows the console in greys.
+    Session.ConsoleType = platform::ConsoleColours() < 8 ? Display::Mono : Display::Colour;
     ReadSetup();
-    if (Session.LocalMode) Session.DisplayMode = Session.MonoConsole ? Display::Mono : Display::Colour;
+    if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
         PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");

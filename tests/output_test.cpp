@@ -47,7 +47,7 @@ TEST_F(OutputTest, ClearSendsBackgroundFirstAndKeepsTheStatusRows) {
     } cases[] = {{false, 0x1B}, {true, 0x00}};
     auto& console = platform::Host().console;
     for (const auto& c : cases) {
-        Session.MonoConsole = c.monoConsole;
+        Session.ConsoleType = c.monoConsole ? Display::Mono : Display::Colour;
         console.Put(24, 5, {'S', 0x70});
         console.Put(10, 5, {'X', 7});
         SetColor(11, 1);
@@ -75,7 +75,7 @@ TEST_F(OutputTest, MonoReducesColoursForTheCaller) {
 }
 
 TEST_F(OutputTest, MonochromeConsoleKeepsOnlyGreysAndTheGreyBar) {
-    Session.MonoConsole = true;
+    Session.ConsoleType = Display::Mono;
     SetColor(14, 1);
     EXPECT_EQ(platform::Host().console.Attr(), 0x0F);
     EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m");  // the caller still gets the colours

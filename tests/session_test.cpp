@@ -417,7 +417,7 @@ TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
     script.Console("x");  // not an answer
     script.Console("a");
     Run("LOCAL");
-    EXPECT_TRUE(Session.MonoConsole);
+    EXPECT_EQ(Session.ConsoleType, Display::Mono);
     EXPECT_EQ(Session.ExitReason, 5);
     EXPECT_TRUE(script.Empty());
     EXPECT_NE(dir.ReadFile("SKARNVLD.LOG")
