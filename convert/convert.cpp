@@ -36,6 +36,16 @@ bool Exists(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// A release-4.0 champion file holds one 88-byte record (a short one is the
+// rest of it zeros); one that holds more is in the current layout already,
+// or is none of the 4.0 program's, and converting it would shift its fields.
+bool LongerThanOldRecord(const std::string& name, off_t& size) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return false;
+    size = st.st_size;
+    return st.st_size > static_cast<off_t>(oldlayout::Size);
+}
+
 // The game finds its files whatever their letter case (they may have come
 // from a DOS machine), so the converter does too.
 std::string Resolve(const std::string& name) {
@@ -148,6 +158,13 @@ int RunConverter(std::ostream& console, std::ostream& errors, bool terminal) {
         console << BaseName << ".OLD already exists.\n\n"
                 << "Remove or Rename file and try again...\n"
                 << "Program Aborting...\n";
+        return 0;
+    }
+    if (off_t size = 0; LongerThanOldRecord(champion, size)) {
+        console << BaseName << ".CHP holds " << size << " bytes, more than the " << oldlayout::Size
+                << " of a v4.0 file:\n"
+                << "it is in the v4.1 layout already (" << championlayout::Size << " bytes) and is left as it is.\n"
+                << "Nothing was changed.\n";
         return 0;
     }
     try {

@@ -195,6 +195,9 @@ void ForceBack() {
     PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
     PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
     platform::Host().console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
+    // The caller's terminal goes back to the board in its own colours, not
+    // in the bright yellow of the last words.
+    SendToCaller(AnsiReset);
     WriteLog(Exit::ForcedOff);
     DoorShutdown();
 }

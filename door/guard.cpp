@@ -9,6 +9,7 @@
 #include "door/hooks.h"
 #include "door/input.h"
 #include "door/line.h"
+#include "door/node.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
@@ -143,17 +144,23 @@ void DrawStatusLine() {
     // The cleared line shows no minutes: the next check draws them whatever
     // they are (an allowance of 0 minutes gives -1, the old start value).
     Session.ShownMinutes = std::numeric_limits<int16_t>::min();
-    std::string baud = "Baud: " + platform::VisibleText(Session.ConnectText);
-    if (Session.Fossil != FossilLine::NotAsked) baud += " F";
-    if (!Session.NodeText.empty()) baud += " / Node " + Session.NodeText;
-    StatusText(24, 2, baud);
+    std::string speed = "Baud: " + platform::VisibleText(Session.ConnectText);
+    std::string marks;
+    if (Session.Fossil != FossilLine::NotAsked) marks += " F";
+    if (!Session.NodeText.empty()) marks += " / Node " + platform::VisibleText(NodeShown(Session.NodeText));
     std::string title = Session.GameTitle + " " + Session.VersionText;
     // Centred, unless a long speed with the FOSSIL mark and the node (a
-    // DOOR32.SYS's "115200") would run under it: then the title starts
-    // where they end, as far as the keyboard marker leaves room for it.
+    // DOOR32.SYS's "115200") would run under it: then the title starts a
+    // blank after them, as far as the keyboard marker leaves room for it.
+    // What still does not fit is cut from the speed, so the node stays whole.
     const int centred = std::max(1, (79 - static_cast<int>(title.size())) / 2);
-    const int afterBaud = 2 + static_cast<int>(baud.size());
     const int lastRoom = 64 - 1 - static_cast<int>(title.size());
+    const int room = std::max(0, lastRoom - 3);  // from column 2 to the blank before the title
+    if (static_cast<int>(speed.size() + marks.size()) > room)
+        speed.resize(static_cast<size_t>(std::max(0, room - static_cast<int>(marks.size()))));
+    const std::string baud = (speed + marks).substr(0, static_cast<size_t>(room));
+    const int afterBaud = 2 + static_cast<int>(baud.size()) + 1;
+    StatusText(24, 2, baud);
     StatusText(24, std::max(centred, std::min(afterBaud, lastRoom)), title);
     StatusText(24, 72, "Time:");
     std::string name = platform::VisibleText(Session.CallerName.substr(0, 19)) + " ";

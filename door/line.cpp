@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/config.h"
 #include "door/dropfile.h"
@@ -11,6 +12,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/textlib.h"
+#include "platform/caller_watch.h"
 #include "platform/connect.h"
 #include "platform/host.h"
 #include "platform/launch_facts.h"
@@ -30,16 +32,6 @@ void ConsoleLine(const std::string& text) {
     console.NewLine();
 }
 
-// The line this program opened is in use from here on.  A hang-up signal
-// must then end the session through the carrier check, so that the caller's
-// record is saved before the board kills the door.
-void Opened(std::unique_ptr<platform::Line> line) {
-    if (Launch.utf8) line = platform::SpeakUtf8(std::move(line));
-    openedLine = std::move(line);
-    platform::Host().line = openedLine.get();
-    platform::WatchHangupSignals();
-}
-
 // A port that cannot be used is reported as such, not as whatever start-up
 // stage happens to be in force.
 [[noreturn]] void PortFailure(const std::string& detail) {
@@ -47,16 +39,36 @@ void Opened(std::unique_ptr<platform::Line> line) {
     LibraryFailure(detail, RunError::DeviceIo);
 }
 
+// The line this program opened is in use from here on.  A hang-up signal
+// must then end the session through the carrier check, so that the caller's
+// record is saved before the board kills the door.  A line that had ended
+// before it sent a byte (a board that left /dev/null or a closed pipe where
+// the caller should be) has nobody on it: a session there would only log a
+// dropped carrier and say nothing of why.
+void Opened(std::unique_ptr<platform::Line> line, const std::string& what) {
+    if (line->EndedBeforeFirstByte())
+        PortFailure("the caller's line (" + what +
+                    ") had ended before its first byte: nobody is on it; the board must hand the door the"
+                    " caller's connection");
+    if (Launch.utf8) line = platform::SpeakUtf8(std::move(line));
+    openedLine = std::move(line);
+    platform::Host().line = openedLine.get();
+    platform::WatchHangupSignals();
+}
+
 // The board's standard input and output; a socket there speaks telnet.
-std::unique_ptr<platform::Line> StandardStreams(int16_t& result) {
-    const std::string what = platform::Tracing() ? platform::DescribeDescriptor(0) : "";
+// what: standard input as the board left it (before the line changes its
+// modes), for the trace and for a failure's reason.
+std::unique_ptr<platform::Line> StandardStreams(int16_t& result, std::string& what) {
+    const std::string input = platform::DescribeDescriptor(0);
+    what = "standard input: " + input;
     auto line = platform::OpenStdioLine(result);
     const bool socket = line && platform::IsSocketDescriptor(0) && platform::IsSocketDescriptor(1);
     if (socket) line = platform::SpeakTelnet(std::move(line));
     if (platform::Tracing())
         platform::Trace(!line    ? "line: standard input and output are no usable line"
                         : socket ? "line: standard input and output, a socket: telnet"
-                                 : "line: standard input and output, raw (" + what + ")");
+                                 : "line: standard input and output, raw (" + input + ")");
     return line;
 }
 
@@ -64,7 +76,7 @@ void OpenFossil() {
     auto& host = platform::Host();
     int16_t result = -1;  // the driver's answer: its signature, or an error number
     if (host.line) result = platform::FossilSignature;
-    else if (auto line = StandardStreams(result)) Opened(std::move(line));
+    else if (std::string what; auto line = StandardStreams(result, what)) Opened(std::move(line), what);
     if (platform::Tracing()) platform::Trace("line: the FOSSIL word: the driver answers " + std::to_string(result));
     const bool open = result == platform::FossilSignature;
     Session.Fossil = open ? FossilLine::Open : FossilLine::Failed;
@@ -97,7 +109,17 @@ void OpenSerialPort() {
                         std::to_string(device) + ", " + platform::SerialDevicePath(device));
     auto line = platform::OpenSerialLine(platform::SerialDevicePath(device), failure);
     if (!line) PortFailure("COM" + std::to_string(device) + ": " + failure);
-    Opened(std::move(line));
+    Opened(std::move(line), platform::SerialDevicePath(device));
+}
+
+// The caller's own connection, where a bridging board left it open to the
+// door: the one DOOR32.SYS names, or else every connection inherited (WWIV
+// leaves the caller's whatever drop file it writes; a board leaves no
+// other connection to a door it bridges).
+std::vector<int> CallersOwnConnections() {
+    if (DropLine.door32 && DropLine.handle >= 0 && platform::IsInheritedConnection(DropLine.handle))
+        return {DropLine.handle};
+    return platform::InheritedConnections();
 }
 
 // The board's bridge listens on a loopback port or a Unix socket for the
@@ -105,15 +127,16 @@ void OpenSerialPort() {
 void OpenConnection() {
     if (platform::Host().line) return;
     std::string failure;
+    const std::string bridge = Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
+                                                       : Launch.portPath;
     if (platform::Tracing())
-        platform::Trace("line: --port given: connecting to " +
-                        (Launch.portPath.empty() ? Launch.portAddress + ":" + std::to_string(Launch.port)
-                                                 : Launch.portPath) +
+        platform::Trace("line: --port given: connecting to " + bridge +
                         (Launch.telnet ? ", telnet (--telnet)" : ", raw"));
     auto line = Launch.portPath.empty() ? platform::ConnectLine(Launch.portAddress, Launch.port, Launch.telnet, failure)
                                         : platform::ConnectUnixLine(Launch.portPath, Launch.telnet, failure);
     if (!line) PortFailure(failure);
-    Opened(std::move(line));
+    line = platform::WatchCallerConnections(std::move(line), CallersOwnConnections());
+    Opened(std::move(line), bridge);
 }
 
 // DOOR32.SYS names the line: a serial device or a telnet socket the board
@@ -127,8 +150,9 @@ void OpenDroppedLine() {
         platform::Trace("line: DOOR32.SYS names comm type " + std::to_string(DropLine.commType) + ", handle " +
                         std::to_string(fd) + (fd >= 0 ? ": " + platform::DescribeDescriptor(fd) : std::string()));
     if (DropLine.commType == 2 && fd >= 0 && platform::IsSocketDescriptor(fd)) {
-        if (platform::Tracing()) platform::Trace("line: the inherited socket " + std::to_string(fd) + ": telnet");
-        Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)));
+        const std::string what = "the inherited socket " + std::to_string(fd);
+        if (platform::Tracing()) platform::Trace("line: " + what + ": telnet");
+        Opened(platform::SpeakTelnet(platform::OpenSocketLine(fd, false)), what);
         return;
     }
     // A telnet line named by no open socket is a board's bridge the door was
@@ -139,13 +163,14 @@ void OpenDroppedLine() {
                     " is no open socket: a board that bridges the caller on a port needs --port=N");
     int16_t result = 0;
     std::unique_ptr<platform::Line> line;
+    std::string what = "the inherited serial device " + std::to_string(fd);
     if (DropLine.commType == 1 && fd >= 0) line = platform::OpenInheritedSerialLine(fd);
-    if (line && platform::Tracing()) platform::Trace("line: the inherited serial device " + std::to_string(fd));
-    if (!line) line = StandardStreams(result);
+    if (line && platform::Tracing()) platform::Trace("line: " + what);
+    if (!line) line = StandardStreams(result, what);
     if (!line)
         PortFailure("DOOR32.SYS names no open line (comm type " + std::to_string(DropLine.commType) + ", handle " +
                     std::to_string(fd) + ") and standard input and output are no line either");
-    Opened(std::move(line));
+    Opened(std::move(line), what);
 }
 
 }  // namespace

@@ -31,3 +31,13 @@ void ChooseNodeNumber(bool dropFileRead) {
                          : Session.MultiNode ? FolderNodeNumber(Session.DropFilePath)
                                              : 0;
 }
+
+std::string NodeShown(const std::string& nodeText) {
+    const size_t end = nodeText.find_last_not_of("/\\");
+    if (end == std::string::npos) return nodeText;
+    size_t first = end + 1;
+    while (first > 0 && nodeText[first - 1] >= '0' && nodeText[first - 1] <= '9') --first;
+    if (first > end) return nodeText;
+    while (first < end && nodeText[first] == '0') ++first;
+    return nodeText.substr(first, end + 1 - first);
+}

@@ -15,3 +15,8 @@ void ChooseNodeNumber(bool dropFileRead);
 // digits, 1 to MaxNodeNumber); 0 when the name holds none.  "\" and "/" both
 // separate.
 int FolderNodeNumber(const std::string& path);
+
+// What the status line shows of the node: the digits the text ends in (the
+// environment may hold a whole drop folder, "/sbbs/node3/"), without leading
+// zeros; a text that ends in none as it is.
+std::string NodeShown(const std::string& nodeText);

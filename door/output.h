@@ -51,6 +51,9 @@ std::string FormatThousands(std::string_view text);
 // count copies of the character code: the rules and frames of the screens.
 std::string Repeat(int code, int count);
 
+// Puts the caller's terminal back to its own colours (SGR 0).
+inline constexpr std::string_view AnsiReset = "\x1b[0m";
+
 // Queues bytes for the caller (nothing in a local session).
 void SendToCaller(std::string_view bytes);
 // Hands the queued bytes to the line.

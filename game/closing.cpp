@@ -14,6 +14,10 @@
 
 void CloseGame() {
     const Exit::Reason reason = Session.ExitReason;
+    // A board kills the door a moment after the caller hangs up (WWIV: within
+    // 0.04 s): the record and the log line go to the disk first, before the
+    // bulletins' flushes, which may take longer than that.
+    const bool hungUp = reason == Exit::CarrierDropped;
     // The caller has not played in these sessions: nothing to save or publish.
     // Nor after giving up on another node's change of month: that node holds
     // the champion file, so the bulletins could not be read for it anyway.
@@ -27,6 +31,7 @@ void CloseGame() {
         PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Bulletins");
         PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, ".....");
         SavePlayer();
+        if (hungUp) WriteLog(reason);
         WriteBulletins();
     } else {
         PrintText(1, 1, ClearWindow, Colour::Keep, "");
@@ -39,7 +44,7 @@ void CloseGame() {
         {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "..."},
         {5, 1, Colour::Grey, Colour::Keep, "Please Wait..."},
     });
-    WriteLog(reason);
+    if (!(hungUp && updating)) WriteLog(reason);
     DoorShutdown();
 }
 

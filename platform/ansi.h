@@ -26,6 +26,10 @@ public:
     // carries on from there.
     void Feed(std::string_view bytes);
 
+    // The colours the next glyph is drawn in, as a PC attribute: what the
+    // terminal is left in when the bytes end.
+    uint8_t Attr() const;
+
 private:
     enum class State { Text, Escape, EscapeIntermediate, Csi };
     static constexpr int MaxParams = 16;
@@ -43,7 +47,6 @@ private:
     int Row() const;
     int NextRow(int row);
     void MoveTo(int row, int col);
-    uint8_t Attr() const;
     bool WrapPending() const;
 
     Console& con_;

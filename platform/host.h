@@ -59,6 +59,10 @@ public:
     // Output queued and not yet taken by the line.
     virtual size_t PendingOutput() const { return 0; }
     virtual bool CarrierLost() = 0;
+    // Asked once, as the line is opened: its input had already ended with
+    // not one byte sent (/dev/null, a closed pipe), so nobody is on it.
+    // What a look takes from the line stays there to be read.
+    virtual bool EndedBeforeFirstByte() { return false; }
     virtual void Close() = 0;
     virtual int PollFd() const { return -1; }
     // What the idle wait found on PollFd() (poll's revents).  0 says nothing

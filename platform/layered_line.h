@@ -31,6 +31,7 @@ public:
     size_t Waiting() override { return KeysAhead() + inner_->Waiting(); }
     size_t PendingOutput() const override { return inner_->PendingOutput(); }
     bool CarrierLost() override { return inner_->CarrierLost(); }
+    bool EndedBeforeFirstByte() override { return KeysAhead() == 0 && inner_->EndedBeforeFirstByte(); }
     void Close() override { inner_->Close(); }
     int PollFd() const override { return inner_->PollFd(); }
     void Polled(short revents) override { inner_->Polled(revents); }

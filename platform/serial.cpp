@@ -221,6 +221,11 @@ public:
 
     size_t PendingOutput() const override { return Pending(); }
 
+    bool EndedBeforeFirstByte() override {
+        if (!closed_ && !everReceived_) Receive();
+        return inputEnded_ && !everReceived_;
+    }
+
     bool CharsWaiting() override {
         if (closed_) return false;
         // The wake-up byte has done its work once a reader has seen the
@@ -429,6 +434,7 @@ private:
         const int error = errno;
         received_.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n > 0) {
+            everReceived_ = true;
             TraceBytes("in", std::string_view(received_).substr(have));
         } else if (n == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) {
             if (Tracing())
@@ -472,6 +478,7 @@ private:
     double lastTaken_ = 0;
     bool watchingOut_ = false, keysWatched_ = true;
     bool inputEnded_ = false, outputFailed_ = false, lost_ = false, closed_ = false;
+    bool everReceived_ = false;
     double quietUntil_ = 0;  // monotonic seconds: the last wait's answer stands until then
 };
 

@@ -19,6 +19,7 @@
 #include "game/console.h"
 #include "game/entry.h"
 #include "platform/host.h"
+#include "platform/files.h"
 #include "platform/launch_facts.h"
 #include "monitor/node/monitor_node.h"
 #include "platform/serial.h"
@@ -88,6 +89,18 @@ void StartTracing(const std::vector<std::string>& arguments, const std::string& 
     for (const auto& fact : facts) platform::Trace(fact);
 }
 
+// The door's own help screen ("?") is drawn from the text library with the
+// game directory's configuration.  Help is for a sysop at a shell anywhere:
+// outside a game directory it is --help's text, and nothing is written there.
+bool InGameDirectory() {
+    return platform::FileExists(Session.BaseName + ".CFG") && platform::FileExists(Session.BaseName + ".SLB");
+}
+
+std::string ProgramName(int argc, char** argv) {
+    const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
+    return invoked.substr(invoked.find_last_of('/') + 1);
+}
+
 // "?" where standard output is no terminal: the help screen as text.
 void PrintHelpAsText() {
     const std::string text = platform::PlainText(platform::Host().console);
@@ -146,15 +159,15 @@ int main(int argc, char** argv) {
     const std::string tail = TakeOptions(arguments, LaunchFailure);
     const CommandWords words = FindCommandWords(tail);
     SetGameIdentity();
-    if (Launch.help || Launch.version) {
-        const std::string invoked = argc > 0 ? argv[0] : "skarnvld";
-        const std::string program = invoked.substr(invoked.find_last_of('/') + 1);
-        const std::string text = Launch.help
+    const auto sayWhatItIs = [&] {
+        const std::string program = ProgramName(argc, argv);
+        const std::string text = Launch.help || !Launch.version
                                      ? UsageText(program)
                                      : program + " (" + Session.GameTitle + ") " + Session.VersionText.substr(1) + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
-    }
+    };
+    if (Launch.help || Launch.version) return sayWhatItIs();
     auto& host = platform::Host();
     host.clock = &platform::SystemClock();
     // A board with no folder of the door's own to start it in names the game
@@ -170,6 +183,7 @@ int main(int argc, char** argv) {
         SayStartFailure(folderFailure);
         return 0;  // the door's exit status is 0 whatever happened; the reason is said
     }
+    if (words.question && !InGameDirectory()) return sayWhatItIs();
     std::vector<std::string> companionWords = CompanionArguments(argc, argv);
     std::vector<char*> companionArgv;
     for (auto& word : companionWords) companionArgv.push_back(word.data());

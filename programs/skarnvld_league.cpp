@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "identity.h"  // beside this file: the programs share it
 #include "league/commands.h"
 #include "league/keys.h"
 #include "league/league_file.h"
@@ -17,7 +18,7 @@
 namespace {
 
 const char* const Usage =
-    "usage: skarnvld-league [--dir=GAMEDIR] COMMAND\n"
+    "Usage: skarnvld-league [--dir=GAMEDIR] COMMAND\n"
     "\n"
     "The league of The Skarnvolden Card Game: this board's monthly standings\n"
     "sent to the league's hub through the FidoNet mailer, and the league's\n"
@@ -33,7 +34,8 @@ const char* const Usage =
     "\n"
     "Options:\n"
     "  --dir=GAMEDIR  the game directory (the current one when not given)\n"
-    "  --help         this text\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
     "\n"
     "The league file SKARNVLD.LGE in the game directory says the rest;\n"
     "see skarnvld-league(6).\n";
@@ -53,8 +55,12 @@ int main(int argc, char** argv) {
             std::cout << Usage;
             return 0;
         }
+        if (arg == "--version") {
+            std::cout << identity::VersionLine(identity::ProgramName(argc, argv, "skarnvld-league"));
+            return 0;
+        }
         if (arg.rfind("--dir=", 0) == 0) dir = arg.substr(6);
-        else if (!arg.empty() && arg[0] == '-') return Fail("unknown option " + arg + "\n" + Usage);
+        else if (!arg.empty() && arg[0] == '-') return Fail("unknown option " + arg + " (\"skarnvld-league --help\" lists the options)");
         else if (command.empty()) command = arg;
         else return Fail("one command at a time (" + command + ", " + arg + ")\n" + Usage);
     }

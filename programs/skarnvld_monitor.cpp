@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "identity.h"  // beside this file: the programs share it
 #include "monitor/list_screen.h"
 #include "monitor/node_list.h"
 #include "monitor/watch.h"
@@ -33,14 +34,21 @@ void CatchQuitSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void Usage(std::FILE* to) {
+void Usage(std::FILE* to, const std::string& program) {
     std::fprintf(to,
-                 "Usage: skarnvld-monitor [--dir=GAMEDIR] [--list] [NODE]\n"
-                 "  Lists the nodes running in the game directory (default: the current one)\n"
-                 "  and watches one: Enter on the list, or NODE (its number) to start with it.\n"
-                 "  While watching, %s detaches; the node goes on.\n"
-                 "  --list  prints the nodes and ends.\n",
-                 kDetachName);
+                 "Usage: %s [--dir=GAMEDIR] [--list] [NODE]\n"
+                 "The sysop's console for the nodes of The Skarnvolden Card Game: lists the\n"
+                 "nodes running in the game directory (default: the current one) and watches\n"
+                 "one: Enter on the list, or NODE (its number) to start with it.\n"
+                 "While watching, %s detaches; the node goes on.\n"
+                 "\n"
+                 "  --dir=GAMEDIR  the game directory\n"
+                 "  --list         print the nodes and end\n"
+                 "  --help         show this help and exit\n"
+                 "  --version      show the version and exit\n"
+                 "\n"
+                 "See skarnvld-monitor(6).\n",
+                 program.c_str(), kDetachName);
 }
 
 int PrintList(const std::string& folder) {
@@ -108,6 +116,7 @@ int Interactive(const std::string& folder, const std::string& startNode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string program = identity::ProgramName(argc, argv, "skarnvld-monitor");
     std::string dir = ".", node;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -117,12 +126,18 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--dir=", 0) == 0 && arg.size() > 6) {
             dir = arg.substr(6);
         } else if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
+            Usage(stdout, program);
+            return 0;
+        } else if (arg == "--version") {
+            std::fputs(identity::VersionLine(program).c_str(), stdout);
             return 0;
         } else if (arg.rfind("-", 0) != 0 && node.empty()) {
             node = arg;
         } else {
-            Usage(stderr);
+            std::fputs((arg.rfind("-", 0) == 0 ? identity::UnknownOption(program, arg)
+                                               : program + ": one node at a time (" + node + ", " + arg + ")\n")
+                           .c_str(),
+                       stderr);
             return 2;
         }
     }

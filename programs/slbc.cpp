@@ -1,4 +1,5 @@
-// slbc: the text-library compiler.
+// slbc (installed as skarnvld-slbc): the text-library compiler.  It calls
+// itself by the name it was started with.
 //
 //   slbc <source> <output.SLB>     compile the source into a library
 //   slbc --decompile <in.SLB>      write a library back as source, to stdout
@@ -15,9 +16,13 @@
 #include <sstream>
 #include <string>
 
+#include "identity.h"  // beside this file: the programs share it
 #include "platform/cp437.h"
 
 namespace {
+
+// The name it was started by: slbc in the build, skarnvld-slbc installed.
+std::string program = "slbc";
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -61,7 +66,7 @@ std::string Glyph(unsigned char c) {
 int Show(const std::string& sourcePath, const std::string& number) {
     std::string source;
     if (!ReadFile(sourcePath, source)) {
-        std::cerr << "slbc: cannot read " << sourcePath << "\n";
+        std::cerr << program << ": cannot read " << sourcePath << "\n";
         return 1;
     }
     std::vector<slbc::Message> messages = slbc::ParseSource(source);
@@ -90,42 +95,65 @@ int Show(const std::string& sourcePath, const std::string& number) {
         if (t.ScrolledWindow) std::cout << "note: a line feed scrolls the screen\n";
         return 0;
     }
-    std::cerr << "slbc: no message " << number << " in " << sourcePath << "\n";
+    std::cerr << program << ": no message " << number << " in " << sourcePath << "\n";
     return 1;
 }
 
-int Usage() {
-    std::cerr << "usage: slbc <source> <output.SLB>\n"
-                 "       slbc --decompile <in.SLB>\n"
-                 "       slbc --show <source> <message number>\n";
+std::string UsageText() {
+    return "Usage: " + program + " SOURCE OUTPUT.SLB\n"
+           "       " + program + " --decompile IN.SLB\n"
+           "       " + program + " --show SOURCE MESSAGE-NUMBER\n"
+           "The text-library compiler of The Skarnvolden Card Game: compiles the\n"
+           "messages' source into the library SKARNVLD.SLB the door reads, writes a\n"
+           "library back as source, or draws one message as text to check its layout.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "See skarnvld-slbc(6).\n";
+}
+
+int Usage(const std::string& why) {
+    std::cerr << program << ": " << why << " (\"" << program << " --help\" lists the uses)\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    program = identity::ProgramName(argc, argv, "slbc");
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--help") {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << identity::VersionLine(program);
+        return 0;
+    }
     try {
         if (args.size() == 2 && args[0] == "--decompile") {
             std::string slb;
             if (!ReadFile(args[1], slb)) {
-                std::cerr << "slbc: cannot read " << args[1] << "\n";
+                std::cerr << program << ": cannot read " << args[1] << "\n";
                 return 1;
             }
             std::cout << slbc::Decompile(slbc::ReadLibrary(slb));
             return 0;
         }
         if (args.size() == 3 && args[0] == "--show") return Show(args[1], args[2]);
-        if (args.size() != 2 || args[0].rfind("--", 0) == 0) return Usage();
+        for (const auto& arg : args)
+            if (arg.rfind("-", 0) == 0) return Usage("unknown option " + arg);
+        if (args.size() != 2) return Usage("a source and an output file, or one of the options");
 
         std::string source;
         if (!ReadFile(args[0], source)) {
-            std::cerr << "slbc: cannot read " << args[0] << "\n";
+            std::cerr << program << ": cannot read " << args[0] << "\n";
             return 1;
         }
         std::string slb = slbc::CompileSource(source);
         if (!WriteFileAtomically(args[1], slb)) {
-            std::cerr << "slbc: cannot write " << args[1] << "\n";
+            std::cerr << program << ": cannot write " << args[1] << "\n";
             return 1;
         }
         return 0;
@@ -134,7 +162,7 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "slbc: " << e.what() << "\n";
+        std::cerr << program << ": " << e.what() << "\n";
         return 1;
     }
 }

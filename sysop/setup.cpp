@@ -177,12 +177,37 @@ void Load(const std::string& name, Texts& field) {
     field[5] = UpperCase(TrimBlanks(field[5])) == "LOG" ? "Y" : "N";
 }
 
+// The drop file's folder ends with a separator: the door puts the file's
+// name straight after it.  A Linux path ends with "/" already, or gets one.
+std::string EndedFolder(const std::string& folder) {
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder;
+    const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    return folder + (slashes ? '/' : '\\');
+}
+
+// Below the help box while a field is edited whose loaded line is longer
+// than the field shows: the sysop must know that the line is more than
+// what is seen, and what typing in the field does to it.
+constexpr int LongLineRow = 24;
+constexpr int LongLineAttr = 0x0E;  // yellow on black
+
+void ShowLongLineNote(const FormField& f, const std::string& text) {
+    ConsoleText(LongLineRow, 1, HelpAttr, std::string(80, ' '));
+    ConsoleText(LongLineRow + 1, 1, HelpAttr, std::string(80, ' '));
+    if (text.size() <= static_cast<size_t>(f.width)) return;
+    ConsoleText(LongLineRow, 3, LongLineAttr,
+                "Line " + std::to_string(f.line) + " holds " + std::to_string(text.size()) +
+                    " characters; the field shows its first " + std::to_string(f.width) + ".");
+    ConsoleText(LongLineRow + 1, 3, LongLineAttr,
+                "Left as it is, the line is kept whole; edited here, it is cut to " + std::to_string(f.width) + ".");
+}
+
 void Save(const std::string& name, Texts field) {
     ConsoleText(13, 18, PromptAttr, std::string(41, ' '));
     std::string note = "Writing " + name + " configuration file for " + Session.GameTitle + "...";
     ConsoleText(18, std::max(1, 40 - static_cast<int>(note.size() / 2)), HelpAttr, note);
     for (auto& text : field) text = TrimBlanks(text);
-    if (field[8].empty() || field[8].back() != '\\') field[8] += '\\';
+    field[8] = EndedFolder(field[8]);
     field[5] = field[5] == "Y" ? "LOG" : "NOLOG";
     std::vector<std::string> lines(FieldCount);
     for (int n = 1; n <= FieldCount; ++n)
@@ -231,8 +256,10 @@ Answer SaveQuestion(const std::string& name, const Texts& field) {
 }
 
 // What leaving field n does to the texts.  Returns the cursor position the
-// bulletin's second field starts at, or 0.
-int FinishField(Texts& field, int n) {
+// bulletin's second field starts at, or 0.  Only a text that is not the
+// loaded line's is upper-cased: a line left alone is saved as it was (a
+// Linux path in its own letter case).
+int FinishField(Texts& field, int n, const Texts& loaded) {
     std::string& text = field[static_cast<size_t>(n)];
     int start = 0;
     if (n == 6) {
@@ -259,7 +286,8 @@ int FinishField(Texts& field, int n) {
             start = static_cast<int>(dot) + 2;
         }
     }
-    if (Fields[static_cast<size_t>(n)].upper) text = UpperCase(text);
+    if (Fields[static_cast<size_t>(n)].upper && TrimBlanks(text) != TrimBlanks(loaded[static_cast<size_t>(n)]))
+        text = UpperCase(text);
     return start;
 }
 
@@ -292,6 +320,7 @@ void RunSetup(const std::string& commandTail) {
         Pause(3, true);
     }
 
+    const Texts loaded = field;
     int n = 1;
     // Where the second bulletin's edit starts when it has just been pre-filled.
     // Only that edit: after Up, or ESC and back, the next edit is of another
@@ -302,6 +331,7 @@ void RunSetup(const std::string& commandTail) {
         ShowFieldHelp(HelpRows, HelpAttr, Help[static_cast<size_t>(n)]);
 
         std::string& text = field[static_cast<size_t>(n)];
+        ShowLongLineNote(f, text);
         const std::string shown = Padded(text, f.width);
         std::string edited = shown;
         if (n == 10 && bulletinStart > 0) SetEditStart(bulletinStart);
@@ -312,13 +342,14 @@ void RunSetup(const std::string& commandTail) {
 
         if (key == Key::Enter || key == Key::Escape || key == ExtendedCode(Scan::Up) ||
             key == ExtendedCode(Scan::Down)) {
-            int start = FinishField(field, n);
+            int start = FinishField(field, n, loaded);
             if (start > 0 && (key == Key::Enter || key == ExtendedCode(Scan::Down))) bulletinStart = start;
         }
         DrawValue(field, n);
 
         n = NextField(n, key, FieldCount);
         if (key == Key::Escape) {
+            ShowLongLineNote(f, "");
             Answer answer = SaveQuestion(name, field);
             if (answer != Answer::Back) DoorShutdown();
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
@@ -54,9 +55,6 @@ TEST_F(ConvertTest, ConvertsFieldByField) {
     };
     const std::string fresh = OldRecord("No Champ", zero, "11-01-2026", "Nobody", zero, day);
     const std::string champs = OldRecord("Sigrid", score, "11-30-2026", "Erik the Red", score, day);
-    // Already in the new layout: the converter does not look, and shifts it.
-    const std::string current =
-        Blanked("Sigrid", 30) + score + "11-30-2026" + std::string("\x34\x12", 2) + Blanked("Erik", 30) + score + day;
     const Case cases[] = {
         {"the default record", fresh,
          Blanked("No Champ", 30) + zero + "11-01-2026" + Reserved + Blanked("Nobody", 30) + zero + day},
@@ -66,8 +64,6 @@ TEST_F(ConvertTest, ConvertsFieldByField) {
         {"a short file", fresh.substr(0, 60),
          Blanked("No Champ", 30) + zero + "11-01-2026" + Reserved + Blanked("Nobody", 30).substr(0, 12) +
              std::string(18, '\0') + zero + std::string(2, '\0')},
-        {"a file already converted", current,
-         current.substr(0, 48) + Reserved + current.substr(48, 30) + current.substr(78, 8) + current.substr(86, 2)},
     };
     for (const Case& c : cases) {
         std::remove("SKARNVLD.OLD");
@@ -75,6 +71,25 @@ TEST_F(ConvertTest, ConvertsFieldByField) {
         EXPECT_EQ(Run(), Converted) << c.what;
         EXPECT_EQ(dir.ReadFile("SKARNVLD.OLD"), c.old) << c.what;
         EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), c.converted) << c.what;
+    }
+}
+
+// A file in the new layout already (the game's own, or one converted whose
+// .OLD was since removed) would come out with its fields shifted: it is
+// left as it is, and the console says why.
+TEST_F(ConvertTest, AFileInTheNewLayoutIsLeftAlone) {
+    const std::string score("\x40\x42\x0f\x00\x00\x00\x00\x00", 8);
+    const std::string current = Blanked("Sigrid", 30) + score + "11-30-2026" + std::string("\x34\x12", 2) +
+                                Blanked("Erik", 30) + score + std::string("\x17\x00", 2);
+    ASSERT_EQ(current.size(), 90u);
+    for (const std::string& file : {current, current + "trailing"}) {
+        dir.WriteFile("SKARNVLD.CHP", file);
+        EXPECT_EQ(Run(), Title + "SKARNVLD.CHP holds " + std::to_string(file.size()) +
+                             " bytes, more than the 88 of a v4.0 file:\n"
+                             "it is in the v4.1 layout already (90 bytes) and is left as it is.\n"
+                             "Nothing was changed.\n");
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), file);
+        EXPECT_FALSE(dir.Exists("SKARNVLD.OLD"));
     }
 }
 
@@ -137,6 +152,38 @@ TEST_F(ConvertTest, ClearsAConsoleInGreyOnBlack) {
     std::ostringstream console, errors;
     RunConverter(console, errors, true);
     EXPECT_EQ(console.str(), "\x1b[0;37;40m\x1b[2J\x1b[H" + Title + "SKARNVLD.CHP file not found.\nProgram Aborted...\n");
+}
+
+// The program takes no arguments: one it does not know (a sysop's --help
+// habit, a typing slip) is answered with its use and converts nothing.
+TEST_F(ConvertTest, AnArgumentItDoesNotKnowChangesNothing) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"--help", 0, "Usage: sk40to41\n"},
+        {"--version", 0, "sk40to41 (The Skarnvolden Card Game) 4.1\n"},
+        {"-h", 2, "sk40to41: it takes no arguments (\"-h\"); nothing was changed\n"},
+        {"--dry-run", 2, "Usage: sk40to41\n"},
+        {"SKARNVLD.CHP", 2, "it takes no arguments (\"SKARNVLD.CHP\")"},
+        {"--help --version", 2, "Usage: sk40to41\n"},
+    };
+    const std::string old(88, 'z');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        dir.WriteFile("SKARNVLD.CHP", old);
+        FILE* out = popen((std::string(SK40TO41_BINARY " ") + c.arguments + " 2>&1").c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        for (int ch; (ch = std::fgetc(out)) != EOF;) text += static_cast<char>(ch);
+        const int status = pclose(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find("Renaming"), std::string::npos) << text;
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.CHP"), old);
+        EXPECT_FALSE(dir.Exists("SKARNVLD.OLD"));
+    }
 }
 
 TEST_F(ConvertTest, TheProgram) {

@@ -7,13 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <stddef.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,25 +42,28 @@ bool WriteTo(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+std::string Failed(const std::string& what) { return what + " failed: " + std::strerror(errno); }
+
 // This process in mount (and, for an ordinary user, user) namespaces of its
 // own, with a tmpfs of `kb` at `at`; false with the reason when the host
-// allows neither.
+// allows neither (qemu-user, a chroot, a container).
 bool OwnTmpfs(const std::string& at, int kb, std::string& why) {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) return why = "unshare(CLONE_NEWNS) failed", false;
+        if (unshare(CLONE_NEWNS) != 0) return why = Failed("unshare(CLONE_NEWNS)"), false;
     } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return why = "unshare(CLONE_NEWUSER) failed", false;
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return why = Failed("unshare(CLONE_NEWUSER)"), false;
         // The same user inside as outside, so the files are the door's own.
         if (!WriteTo("/proc/self/setgroups", "deny") ||
             !WriteTo("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
             !WriteTo("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
             return why = "the user namespace's maps could not be written", false;
     }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return why = "mount --make-rprivate", false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return why = Failed("mount --make-rprivate /"), false;
     const std::string size = "mode=0700,size=" + std::to_string(kb) + "k";
-    if (mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) != 0) return why = "mount -t tmpfs", false;
+    if (mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) != 0) return why = Failed("mount -t tmpfs"), false;
     return true;
 }
 
@@ -110,7 +121,7 @@ bool EndsWithin(pid_t pid, double seconds) {
 std::map<std::string, std::string> Session(const std::string& disk, Fault fault) {
     std::map<std::string, std::string> facts;
     std::string why;
-    if (!OwnTmpfs(disk, 256, why)) return {{"failure", why}};
+    if (!OwnTmpfs(disk, 256, why)) return {{"no world", why}};
     for (const auto& entry : fs::directory_iterator(GAME_DATA_DIR)) fs::copy(entry.path(), disk);
     GameDirectory::Configure(disk, {{5, "DOOR.SYS"}, {6, disk + "/"}, {7, "LOG"}, {8, "BULL.ASC"}, {9, "BULL.ANS"}});
     WriteTo(disk + "/DOOR.SYS", CallerDoorSys("GUNNHILD", 30));
@@ -186,8 +197,9 @@ TEST(FullDisk, TheSessionsEndIsToldWithTheFileAndNothingIsTorn) {
         const char* number;  // the report's run-time error
         const char* file;    // the first the session's end could not write
     } cases[] = {
-        // The caller's record fits in place; the new bulletin does not.
-        {"a full tmpfs", Fault::Full, "No space left on device", "ERROR 61 on ", "BULL.ANS"},
+        // The caller's record fits in place; the log's lines, which come
+        // next when the caller has hung up, do not.
+        {"a full tmpfs", Fault::Full, "No space left on device", "ERROR 61 on ", "SKARNVLD.LOG"},
         // The champion file is opened for writing before anything is saved.
         {"a file system turned read-only", Fault::ReadOnly, "Read-only file system", "ERROR 75 on ", "SKARNVLD.CHP"},
     };
@@ -197,6 +209,8 @@ TEST(FullDisk, TheSessionsEndIsToldWithTheFileAndNothingIsTorn) {
         const std::string disk = scratch.Path() + "/disk";
         fs::create_directory(disk);
         auto facts = InChild(disk, c.fault);
+        if (!facts["no world"].empty())
+            GTEST_SKIP() << "this host gives the test no file system of its own: " << facts["no world"];
         ASSERT_EQ(facts["failure"], "") << facts["stderr"];
         const std::string& said = facts["stderr"];
         // The board's log hears the report, the file that could not be
@@ -214,6 +228,62 @@ TEST(FullDisk, TheSessionsEndIsToldWithTheFileAndNothingIsTorn) {
         for (const auto& [name, text] : facts)
             EXPECT_FALSE(name.rfind("file .", 0) == 0) << "left behind: " << name.substr(5);
     }
+}
+
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kAuditArch = 0;
+#endif
+
+// From here on unshare() fails with EINVAL, as it does under qemu-user.
+bool RefuseNamespaces() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unshare, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the host gives no namespaces, the test above cannot build its file
+// system: it skips, saying why, and does not fail.
+TEST(FullDisk, AHostThatRefusesNamespacesIsASkipWithItsReason) {
+    if (kAuditArch == 0) GTEST_SKIP() << "no system call filter written for this architecture";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        if (!RefuseNamespaces()) _exit(125);
+        execl("/proc/self/exe", "skarnvld_tests", "--gtest_filter=FullDisk.TheSessionsEndIsToldWithTheFileAndNothingIsTorn",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    ASSERT_NE(WEXITSTATUS(status), 125) << "the system call filter could not be set";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("[  SKIPPED ] FullDisk.TheSessionsEndIsToldWithTheFileAndNothingIsTorn"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("failed: Invalid argument"), std::string::npos) << said;
 }
 
 }  // namespace

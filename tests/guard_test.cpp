@@ -172,7 +172,7 @@ TEST_F(GuardTest, StatusLineAsDrawn) {
     Session.CallerName = "GUDRUN";
     DrawStatusLine();
     CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
-    EXPECT_EQ(Row(24), " Baud: 38400 F / Node 2The Skarnvolden Card Game v4.1" + std::string(18, ' ') + "Time: 45");
+    EXPECT_EQ(Row(24), " Baud: 38400 F / Node 2 The Skarnvolden Card Game v4.1" + std::string(17, ' ') + "Time: 45");
     EXPECT_EQ(Cell(24, 1).attr, 0x70);
     EXPECT_EQ(Cell(25, 80).attr, 0x70);
     ToggleKeyboard();
@@ -183,18 +183,28 @@ TEST_F(GuardTest, StatusLineAsDrawn) {
 }
 
 // A speed of six digits with the FOSSIL mark and a node (DOOR32.SYS) would
-// reach the centred title: the node stays whole and the title gives way.
+// reach the centred title: the node stays whole and the title gives way,
+// a blank after it.  A node the environment gave as a whole drop folder
+// (Synchronet's %SBBSNODE%) is shown by the number the folder ends in.
 TEST_F(GuardTest, TheNodeNumberIsNeverOverwritten) {
     struct Case {
         const char* speed;
         const char* node;
         const char* row;
     } cases[] = {
-        {"115200", "3", " Baud: 115200 F / Node 3The Skarnvolden Card Game v4.1"},
-        {"115200", "12", " Baud: 115200 F / Node 12The Skarnvolden Card Game v4.1"},
-        {"19200", "1", " Baud: 19200 F / Node 1The Skarnvolden Card Game v4.1 "},  // as centred
+        {"115200", "3", " Baud: 115200 F / Node 3 The Skarnvolden Card Game v4.1"},
+        {"115200", "12", " Baud: 115200 F / Node 12 The Skarnvolden Card Game v4.1"},
+        {"19200", "1", " Baud: 19200 F / Node 1 The Skarnvolden Card Game v4.1 "},
+        {"9600", "1", " Baud: 9600 F / Node 1 The Skarnvolden Card Game v4.1  "},  // as centred
+        {"38400", "/tmp/sbbs/node3/", " Baud: 38400 F / Node 3 The Skarnvolden Card Game v4.1"},
+        {"38400", "/sbbs/node12", " Baud: 38400 F / Node 12 The Skarnvolden Card Game v4.1"},
+        {"38400", "C:\\SBBS\\NODE07\\", " Baud: 38400 F / Node 7 The Skarnvolden Card Game v4.1"},
+        {"38400", "NODEA", " Baud: 38400 F / Node NODEA The Skarnvolden Card Game v4.1"},
+        // Far too long for the room: cut, with the blank before the title kept.
+        {"115200 ARQ/V42BIS/LAPM", "12", " Baud: 115200 ARQ/V F / Node 12 The Skarnvolden Card Game v4.1 "},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
         Session.ConnectText = c.speed;
         Session.Fossil = FossilLine::Open;
         Session.NodeText = c.node;

@@ -162,6 +162,18 @@ TEST_F(InputTest, ForcedReturnLogsAndEnds) {
     EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find("OUT: 16:42 Forced Off By Sysop\r\n"), std::string::npos);
 }
 
+// The caller's last bytes: the last words in their colours, then the
+// terminal's own colours back, so the board does not go on in yellow.
+TEST_F(InputTest, ForcedReturnLeavesTheCallersColoursAsTheyWere) {
+    Sent();
+    script.Console(std::string("\0D", 2));
+    EXPECT_THROW(InputKey(InputKind::Any), ProgramEnd);
+    const std::string sent = Sent();
+    const std::string last = "Sysop Forcing You Back To BBS\x1b[1;33m *";
+    ASSERT_NE(sent.find(last), std::string::npos) << sent;
+    EXPECT_EQ(sent.substr(sent.find(last) + last.size()), "\x1b[0m");
+}
+
 TEST_F(InputTest, FlushKeysEmptiesBothSources) {
     script.Caller("abc");
     clock.Wait(0, {1000});  // the first byte is now waiting

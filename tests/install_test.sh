@@ -21,6 +21,26 @@ for path in deb/usr/games/skarnvld deb/usr/games/sk40to41 deb/usr/games/skarnvld
     [ -e "$WORK/$path" ] || fail "not installed: $path"
 done
 
+# Every installed program says what it is as the door does, by its
+# installed name: --version the same line with its own name, --help its
+# use on standard output; an option it does not know is refused by name.
+GAMES="$WORK/deb/usr/games"
+door_version=$("$GAMES/skarnvld" --version)
+[ "$door_version" = "skarnvld (The Skarnvolden Card Game) 4.1" ] || fail "skarnvld --version: $door_version"
+for program in skarnvld sk40to41 skarnvld-mkgame skarnvld-slbc skarnvld-monitor skarnvld-league; do
+    [ -x "$GAMES/$program" ] || continue
+    out=$("$GAMES/$program" --version 2>&1)
+    [ "$out" = "$program ${door_version#skarnvld }" ] || fail "$program --version: $out"
+    out=$("$GAMES/$program" --help 2>/dev/null) && [[ $out == "Usage: $program"* ]] \
+        || fail "$program --help: $(printf '%s' "$out" | head -n 1)"
+    [ "$program" = skarnvld ] && continue  # the door's refusal is a start-up failure, told on standard error
+    if out=$(cd "$WORK" && "$GAMES/$program" --no-such-option 2>&1 >/dev/null); then
+        fail "$program took --no-such-option"
+    elif [[ $out != *"unknown option --no-such-option"* && $out != *'"--no-such-option"'* ]]; then
+        fail "$program refused --no-such-option without naming it: $out"
+    fi
+done
+
 # Every link of the installed README reaches an installed file.
 DOC="$WORK/deb/usr/share/doc/skarnvld"
 links=$(grep -o '](\([^)]*\))' "$DOC/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:')
@@ -50,6 +70,9 @@ if "$MKGAME" -- "$odd" >"$WORK/out" 2>&1; then
     [ "$(tr -cd '\r' < "$odd/SKARNVLD.CFG" | wc -c)" -eq 13 ] || fail "the configuration's lines do not end in CR LF"
     cmp -s <(sed -n '1,4p;7,13p' "$odd/SKARNVLD.CFG") <(sed -n '1,4p;7,13p' "$DATA/SKARNVLD.CFG") \
         || fail "lines not given are not the installed defaults"
+    # No board is named unless the sysop names one: LOCAL closes with
+    # "Closing the BBS Door", whatever the board.
+    [ "$(cfg_line "$odd" 10)" = BBS ] || fail "line 10 names a board: $(cfg_line "$odd" 10)"
     # Run from inside, with a relative name, the same directory again.
     (cd "$odd/.." && "$MKGAME" "spæl" >/dev/null) || fail "relative name"
 else

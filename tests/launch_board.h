@@ -204,6 +204,7 @@ public:
             bridge = std::to_string(port_);
         } else if (kind == Wwiv::SockUnix) {
             bridge = gameDir + "/wwiv.sock";
+            unlink(bridge.c_str());  // the last call's, as WWIV makes it anew
             listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un a{};
             a.sun_family = AF_UNIX;
@@ -270,12 +271,12 @@ public:
     // WWIV's hang-up: the caller's side goes.  A STDIO or DOOR32 (Socket)
     // door is then waited for (WWIV closes the pty, or the door has the
     // caller's socket); a Listen kind is SIGKILLed at WWIV's next look at the
-    // caller, its side of the bridge closed only after.  True when the door
-    // ended by itself.
-    bool HangUpWwiv() {
+    // caller (pumpSeconds after the hang-up), its side of the bridge closed
+    // only after.  True when the door ended by itself.
+    bool HangUpWwiv(double pumpSeconds = WwivPumpSeconds) {
         if (kind_ == Wwiv::SockPort || kind_ == Wwiv::SockUnix) {
             close(callerEnd_), callerEnd_ = -1;
-            usleep(static_cast<useconds_t>(WwivPumpSeconds * 1e6));
+            usleep(static_cast<useconds_t>(pumpSeconds * 1e6));
             int status = 0;
             const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
             if (!ended) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);

@@ -237,6 +237,9 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         {Way::Socket, {}, "0\n-1\n38400\nWWIV 5.9.0\n1\nA\nB\n10\n2700\n1\n1\n", "there is no terminal to play on"},
         // ENiGMA's socket entry without --port: its pty is no caller's line.
         {Way::PtyCooked, {}, "2\n-1\n115200\nENiGMA\n1\nA\nB\n10\n45\n1\n1\n", "needs --port=N"},
+        // The FOSSIL word with /dev/null on standard input and output.
+        {Way::Socket, {"FOSSIL"}, "DOOR.SYS",
+         "(standard input: read-write character device /dev/null) had ended before its first byte"},
     };
     for (const auto& c : cases) {
         GameDirectory dir;
@@ -256,6 +259,63 @@ TEST(LaunchFailure, TheReasonReachesTheBoardsLogAndTheErrorLog) {
         const std::string logged = dir.ReadFile("SKARNVLD.ERR");
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         for (const char* bytes : LibraryBytes) EXPECT_EQ(board.Bytes().find(bytes), std::string::npos);
+    }
+}
+
+// Standard input that has ended before a byte came is no caller's line,
+// whatever it is: the door says so and starts no session that would only
+// log a dropped carrier.
+TEST(LaunchFailure, AnInputAtItsEndBeforeTheFirstByteIsNoCallersLine) {
+    struct Case {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"/dev/null", "(standard input: read-only character device /dev/null) had ended before its first byte"},
+        {"an empty file", "(standard input: read-only file "},
+        {"a pipe its writer has closed", "(standard input: read-only pipe pipe:["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirectory dir;
+        dir.WriteConfig({{1, "5"}, {5, "DOOR.SYS"}, {6, dir.Path() + "/"}, {7, "LOG"}});
+        dir.WriteFile("DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "A"}, {19, "45"}, {20, "GR"}}));
+        dir.WriteFile("empty", "");
+        int out[2], err[2], closed[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(closed, O_CLOEXEC), 0);
+        close(closed[1]);
+        const std::string what = c.what;
+        const int in = what == "/dev/null"       ? open("/dev/null", O_RDONLY | O_CLOEXEC)
+                       : what == "an empty file" ? open((dir.Path() + "/empty").c_str(), O_RDONLY | O_CLOEXEC)
+                                                 : closed[0];
+        moment::Environment environment({"TERM=xterm"});
+        std::string program = SKARNVLD_BINARY, fossil = "FOSSIL";
+        char* argv[] = {program.data(), fossil.data(), nullptr};
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setsid();
+            dup2(in, 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            if (chdir(dir.Path().c_str()) != 0) _exit(127);
+            execve(argv[0], argv, environment.Get());
+            _exit(127);
+        }
+        for (int fd : {out[1], err[1], closed[0], in}) close(fd);
+        if (in != closed[0]) close(closed[0]);
+        std::string errors;
+        char buf[4096];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) errors.append(buf, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        for (int fd : {out[0], err[0]}) close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(errors.find(" START-UP FAILURE on "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_NE(dir.ReadFile("SKARNVLD.ERR").find("had ended before its first byte"), std::string::npos);
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.LOG"), "") << "no session was logged";
     }
 }
 
@@ -294,28 +354,35 @@ std::string WwivCommandLine(const GameDirectory& dir, const char* words) {
     return line;
 }
 
+// A WWIV entry: its kind, configuration line 5, and the words after the
+// program's path (%R %C %E %N as WWIV fills them in, %Z %H by the board).
+struct WwivEntry {
+    Wwiv kind;
+    const char* dropName;
+    const char* words;
+};
+
+// The entries as docs/wwiv.md gives them.
+const WwivEntry wwivEntries[] = {
+    {Wwiv::StdioDoorSys, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R"},
+    {Wwiv::StdioChainTxt, "CHAIN.TXT", "--dir=%G FOSSIL --dropfile=%C --node=%N"},
+    {Wwiv::StdioDoor32, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
+    {Wwiv::Door32Socket, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R 0<&%H 1>&%H"},
+    {Wwiv::Door32Socket, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
+    {Wwiv::SockPort, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
+    {Wwiv::SockUnix, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
+};
+
 // WWIV's kinds of door entry, started as WWIV starts them (in its own BBS
 // folder), with the entry's command line as docs/wwiv.md gives it.  The
 // caller plays and hangs up: WWIV waits for a STDIO or DOOR32 (Socket) door,
-// which logs the hang-up, and SIGKILLs a Listen kind at its next look.  The
-// caller's bytes are clean, the record is saved and the BBS folder is left
-// alone.
+// and SIGKILLs a Listen kind at its next look, which the door, watching the
+// caller's own connection WWIV leaves open to it, has ended before.  The
+// caller's bytes are clean, the session is logged, the record is saved and
+// the BBS folder is left alone.
 TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
-    struct Case {
-        Wwiv kind;
-        const char* dropName;  // configuration line 5
-        const char* words;     // after the program's path; %R %C %E %N as WWIV fills them in, %Z %H by the board
-    } cases[] = {
-        {Wwiv::StdioDoorSys, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R"},
-        {Wwiv::StdioChainTxt, "CHAIN.TXT", "--dir=%G FOSSIL --dropfile=%C --node=%N"},
-        {Wwiv::StdioDoor32, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
-        {Wwiv::Door32Socket, "DOOR.SYS", "--dir=%G FOSSIL --dropfile=%R 0<&%H 1>&%H"},
-        {Wwiv::Door32Socket, "DOOR32.SYS", "--dir=%G --dropfile=%E"},
-        {Wwiv::SockPort, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
-        {Wwiv::SockUnix, "DOOR32.SYS", "--dir=%G --dropfile=%E --port=%Z"},
-    };
     int index = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : wwivEntries) {
         SCOPED_TRACE(std::string("kind ") + std::to_string(index++) + ": " + c.words);
         GameDirectory dir;
         WriteWwivCall(dir, c.dropName);
@@ -328,18 +395,56 @@ TEST(WwivLaunch, EveryKindOfEntryPlaysAndSavesTheRecord) {
         ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
         for (const char* bytes : LibraryBytes)
             EXPECT_EQ(board.Bytes().find(bytes), std::string::npos) << "terminal-library bytes reached the caller";
-        const bool listens = c.kind == Wwiv::SockPort || c.kind == Wwiv::SockUnix;
         const auto hungUp = Clock::now();
         const bool endedByItself = board.HangUpWwiv();
         std::printf("[ wwiv ] %s: %s %.3f s\n", c.words, endedByItself ? "ended" : "killed", SecondsSince(hungUp));
-        // A Listen kind gets no sign of the hang-up before the kill.
-        EXPECT_EQ(endedByItself, !listens);
+        EXPECT_TRUE(endedByItself);
         EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
         EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"), "");
-        if (!listens) {
-            EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
-        }
+        EXPECT_NE(dir.ReadFile("SKARNVLD.LOG").find(" Carrier Dropped\r\n"), std::string::npos);
         EXPECT_TRUE(Entries(dir.Path() + "/bbs").empty()) << "the door wrote in WWIV's own folder";
+    }
+}
+
+// WWIV's Listen kinds SIGKILL the door 0.04-0.18 s after the caller hangs
+// up.  Killed at the soonest, on a disk whose every flush takes longer than
+// that, the session's log lines and the caller's record are kept all the
+// same, and the next caller's node clears what the killed one left in the
+// game directory.
+TEST(WwivLaunch, KilledAMomentAfterTheHangUpTheLogAndTheRecordAreKept) {
+    for (const auto& c : wwivEntries) {
+        SCOPED_TRACE(c.words);
+        GameDirectory dir;
+        WriteWwivCall(dir, c.dropName);
+        const std::string words = WwivCommandLine(dir, c.words);
+        {
+            Board board(Way::Pipes, false);
+#ifdef SLOW_DISK_PRELOAD
+            const std::string slowDisk = "LD_PRELOAD=\"${LD_PRELOAD:+$LD_PRELOAD:}" SLOW_DISK_PRELOAD "\" " + words;
+#else
+            const std::string& slowDisk = words;  // a sanitized door takes no preload
+#endif
+            ASSERT_TRUE(board.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", c.kind, slowDisk, WwivDoor32,
+                                         dir.Path() + "/door32.sys"))
+                << board.Failure();
+            ASSERT_TRUE(board.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << board.Bytes();
+            ASSERT_NO_FATAL_FAILURE(PlayToTheCardTable(board));
+            board.HangUpWwiv(0.04);
+        }
+        const std::string log = dir.ReadFile("SKARNVLD.LOG");
+        EXPECT_NE(log.find("IN: ERIC BLOODAXE "), std::string::npos) << log;
+        EXPECT_NE(log.find(" Carrier Dropped\r\n"), std::string::npos) << log;
+        EXPECT_NE(dir.ReadFile("SKARNVLD.DAT").find("ERIC BLOODAXE"), std::string::npos);
+
+        Board next(Way::Pipes, false);
+        ASSERT_TRUE(next.LaunchWwiv(dir.Path(), dir.Path() + "/bbs", c.kind, words, WwivDoor32,
+                                    dir.Path() + "/door32.sys"))
+            << next.Failure();
+        ASSERT_TRUE(next.WaitFor("Press Any Key to continue")) << dir.ReadFile("wwiv.log") << next.Bytes();
+        const std::string list = Output(std::string(SKARNVLD_MONITOR_BINARY) + " --list --dir=" + Quote(dir.Path()));
+        EXPECT_NE(list.find("ERIC BLOODAXE"), std::string::npos) << list;
+        EXPECT_EQ(list.find("left by nodes that ended"), std::string::npos) << list;
+        for (const auto& name : Entries(dir.Path())) EXPECT_NE(name.rfind(".", 0), 0u) << name;
     }
 }
 
@@ -381,10 +486,10 @@ TEST(WwivLaunch, FossilOnDevNullIsAStartUpFailure) {
         << board.Failure();
     board.HangUpWwiv();  // it has ended by now, or the board waits for it
     const std::string log = dir.ReadFile("SKARNVLD.LOG"), errors = dir.ReadFile("SKARNVLD.ERR");
-    if (errors.empty() && log.find(" Carrier Dropped\r\n") != std::string::npos)
-        GTEST_SKIP() << "known door fault, being mended: /dev/null as the caller's line is taken for a session "
-                        "that ends at once (\"Carrier Dropped\") instead of a start-up failure with its reason";
+    const std::string reason = "(standard input: read-only character device /dev/null) had ended before its first byte";
     EXPECT_NE(errors.find("START-UP FAILURE"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    EXPECT_NE(dir.ReadFile("wwiv.log").find(reason), std::string::npos) << "the board's log is not told";
     EXPECT_EQ(log.find("Carrier Dropped"), std::string::npos) << log;
 }
 

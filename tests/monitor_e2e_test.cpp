@@ -334,6 +334,9 @@ TEST_F(MonitorEndToEnd, SysopWatchesTypesChatsAndSendsTheCallerBack) {
     int status = 0;
     EXPECT_TRUE(PumpUntil([&] { return waitpid(node_, &status, WNOHANG) == node_; }));
     node_ = -1;
+    Pump(200);
+    EXPECT_TRUE(Shows(caller, "Sysop Forcing You Back To BBS"));
+    EXPECT_EQ(callerAnsi_.Attr(), 7) << "the caller's terminal is left in the last words' colour";
     EXPECT_NE(dir_.ReadFile("SKARNVLD.LOG").find("Forced Off By Sysop"), std::string::npos)
         << dir_.ReadFile("SKARNVLD.LOG");
     EXPECT_FALSE(dir_.Exists(std::string(kFolderName) + "/1.sock"));

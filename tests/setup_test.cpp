@@ -162,7 +162,7 @@ TEST_F(SetupTest, LoadedFileFillsTheForm) {
     EXPECT_EQ(Cell(2, 60).attr, 112);
     EXPECT_EQ(Cell(3, 21).attr, 0x50);
     EXPECT_EQ(RowFrom(4, 38, 1), "1");
-    EXPECT_EQ(RowFrom(5, 30, 10), "Synchronet");
+    EXPECT_EQ(RowFrom(5, 30, 10), "BBS       ");  // no board named: the closing line fits any
     EXPECT_EQ(RowFrom(5, 62, 8), "DOOR.SYS");
     EXPECT_EQ(RowFrom(9, 36, 2), "2 ");
     EXPECT_EQ(RowFrom(10, 36, 2), "20");
@@ -325,6 +325,51 @@ TEST_F(SetupTest, LongLoadedLineStaysWholeUnlessEdited) {
     Keys({"D", Enter, Esc, "y"});
     Run("SETUP");
     EXPECT_EQ(Config()[5], "D" + path.substr(1, 39) + "\\");
+}
+
+// A drop folder left alone is saved as it was: a Linux path keeps its
+// letter case and its closing "/" (no "\" after it); one without a closing
+// separator gets the kind it is written with.
+TEST_F(SetupTest, AnUnchangedDropFolderIsSavedAsItWas) {
+    struct Case {
+        const char* loaded;
+        const char* saved;
+    } cases[] = {
+        {"/var/games/skarnvld/calls/%SKARNVLD_NODE%/", "/var/games/skarnvld/calls/%SKARNVLD_NODE%/"},  // 42
+        {"/srv/bbs/node1/", "/srv/bbs/node1/"},
+        {"/srv/bbs/node1", "/srv/bbs/node1/"},
+        {"C:\\BBS\\", "C:\\BBS\\"},
+        {"C:\\BBS", "C:\\BBS\\"},
+        {"NODE1", "NODE1\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        ResetSession();
+        dir.WriteConfig({{6, c.loaded}, {8, "/srv/www/bull.asc"}});
+        EnterTimes(9);  // through field 9 untouched
+        Keys({Esc, "y"});
+        Run("SETUP");
+        EXPECT_EQ(Config()[5], c.saved);
+        EXPECT_EQ(Config()[7], "/srv/www/bull.asc");
+    }
+}
+
+// A loaded line longer than its field: below the help box, while the field
+// is edited, the sysop reads how long it is and what typing there does.
+TEST_F(SetupTest, ALineLongerThanItsFieldIsToldBelowTheHelp) {
+    dir.WriteConfig({{6, "/var/games/skarnvld/calls/%SKARNVLD_NODE%/"}});
+    EnterTimes(7);
+    EXPECT_THROW(Run("SETUP"), fake::ScriptExhausted);
+    EXPECT_EQ(Row(24), "  Line 6 holds 42 characters; the field shows its first 40.");
+    EXPECT_EQ(Row(25), "  Left as it is, the line is kept whole; edited here, it is cut to 40.");
+    EXPECT_EQ(Cell(24, 3).attr, 0x0E);
+
+    ResetSession();
+    platform::Host().console = platform::Console();
+    EnterTimes(8);  // on to field 9, whose line fits
+    EXPECT_THROW(Run("SETUP"), fake::ScriptExhausted);
+    EXPECT_EQ(Row(24), "");
+    EXPECT_EQ(Row(25), "");
 }
 
 // The field editor on its own.

@@ -85,9 +85,11 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
              dir.WriteConfig({{5, "DOOR.SYS"}, {6, ""}, {8, "BULL.ASC"}, {9, "BULL.ANS"}});
              dir.WriteFile("DOOR.SYS", CallerDoorSys("SIGRID", 30));
              std::remove("SKARNVLD.CHP");
+             AttachLine();
              line.carrierLost = true;
              Run("FOSSIL");
              line.carrierLost = false;
+             platform::Host().line = nullptr;
              if (Session.ExitReason != Exit::CarrierDropped) return "ended otherwise";
              if (dir.Exists("SKARNVLD.CHP"))
                  return "SKARNVLD.CHP of " + std::to_string(dir.ReadFile("SKARNVLD.CHP").size()) + " bytes";
