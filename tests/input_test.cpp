@@ -28,6 +28,8 @@ TEST_F(InputTest, SingleKeysComeBackAsTyped) {
 }
 
 TEST_F(InputTest, LineFields) {
+    // A caller's flood into the widest field comes back as the field holds it.
+    static const std::string flood = std::string(300, 'x') + "\r", eighty(80, 'x');
     struct Case {
         const char* initial;
         int16_t maxLength;
@@ -42,6 +44,7 @@ TEST_F(InputTest, LineFields) {
         {"", 5, InputKind::Any, "ab\x07\r", "a"},      // code 7 erases like backspace
         {"", 5, InputKind::Any, "\r", ""},             // nothing typed
         {"", 3, InputKind::Alpha, "\b\bab\r", "AB"},     // erasing an empty field is harmless
+        {"", 80, InputKind::Any, flood.c_str(), eighty.c_str()},
     };
     for (const auto& c : cases) {
         script.Caller(c.keys);
