@@ -84,7 +84,6 @@ void BM_KeystrokeToEcho(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread door([&] {
         while (!stop) {
-            Session.OutputText.clear();
             InputField(5, 10, 15, 0, 60, InputKind::Any, KeyEcho::Positioned);
         }
     });

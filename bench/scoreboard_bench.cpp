@@ -57,7 +57,7 @@ public:
         host.renderer = nullptr;
         SetGameIdentity();
         Session.LocalMode = true;
-        Session.DisplayMode = 1;
+        Session.DisplayMode = Display::Colour;
         Session.SessionPhase = Phase::Game;
         Session.StartTime = TimeOfDaySeconds();
         Session.EndTime = Session.StartTime + 3600;

@@ -11,7 +11,24 @@
 # no source of its layer includes is held to the same rule.
 #
 # Includes are always written from the top of the tree ("door/session.h"):
-# a folder never includes its own headers by a bare name.
+# a folder never includes its own headers by a bare name, and no include
+# names "..", which would step out of the root to a folder the layer may
+# not see (skarnvld_refuse_dotdot, checked before the target builds).
+function(skarnvld_refuse_dotdot target)
+  set(list ${CMAKE_BINARY_DIR}/layers/${target}.files)
+  set(stamp ${CMAKE_BINARY_DIR}/layers/${target}.no-dotdot)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  list(JOIN files "\n" text)
+  file(WRITE ${list} "${text}\n")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/NoDotDot.cmake
+    DEPENDS ${files} ${list} ${CMAKE_SOURCE_DIR}/cmake/NoDotDot.cmake
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_no_dotdot DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_dotdot)
+endfunction()
+
 function(skarnvld_layer target)
   cmake_parse_arguments(LAYER "" "SOURCES" "SEES;LINKS;EXCLUDE" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
@@ -46,5 +63,10 @@ function(skarnvld_layer target)
   endif()
   if(LAYER_LINKS)
     target_link_libraries(${target} ${scope} ${LAYER_LINKS})
+  endif()
+  if(LAYER_SOURCES)
+    file(GLOB own CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${LAYER_SOURCES}/*.cpp
+         ${CMAKE_SOURCE_DIR}/${LAYER_SOURCES}/*.h)
+    skarnvld_refuse_dotdot(${target} ${own})
   endif()
 endfunction()

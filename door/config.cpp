@@ -79,11 +79,11 @@ std::string UpperCase(std::string_view text) {
 }
 
 void ReadConfiguration() {
-    Session.ErrorStage = 2;
+    Session.ErrorStage = Stage::ReadingConfiguration;
     auto lines = Trapped([] { return platform::ReadTextLines(Session.ConfigPath, platform::Share::None, ConfigLines); });
-    if (lines.size() < 11) RaiseError(62);  // input past end of file
+    if (lines.size() < ConfigurationLines) RaiseError(RunError::InputPastEnd);
     std::vector<std::string> line;
-    for (size_t i = 0; i < 11; ++i) line.push_back(TrimBlanks(lines[i]));
+    for (size_t i = 0; i < ConfigurationLines; ++i) line.push_back(TrimBlanks(lines[i]));
     PortLine = line[0];
     Session.MultiNode = UpperCase(line[1]) == "Y";
     UseShareWaits();
@@ -110,7 +110,7 @@ bool FindReference(const std::string& text, size_t& open, size_t& close) {
     open = text.find('%');
     if (open == std::string::npos) return false;
     close = text.find('%', open + 1);
-    if (close == std::string::npos) RaiseError(255);
+    if (close == std::string::npos) RaiseError(RunError::ProgramCheck);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The configuration file's reading rules.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +20,12 @@ int16_t NumericValue16(std::string_view text);
 std::string TrimBlanks(std::string_view text);
 std::string UpperCase(std::string_view text);
 
-// Lines 1 to 11 into the session (error stage 2), then, in multi-node
-// operation, the environment references of line 1 and the drop-file path.
+// The lines of the configuration the door reads at start-up.
+constexpr size_t ConfigurationLines = 11;
+
+// Lines 1 to 11 into the session (stage ReadingConfiguration), then, in
+// multi-node operation, the environment references of line 1 and the
+// drop-file path.
 void ReadConfiguration();
 void ExpandEnvironment();
 

@@ -24,16 +24,9 @@ namespace {
 // file is of no use to any format and is ignored.
 constexpr size_t MaxDropLines = 60;
 
-// BASIC's "Illegal function call": what taking the part of a text before a
-// blank that is not there raises.
-constexpr int IllegalFunctionCall = 5;
-// "Input past end of file": a DOOR32.SYS without the lines up to the time left.
-constexpr int InputPastEnd = 62;
-// "Type mismatch": a DOOR32.SYS comm type that is none of 0, 1 and 2.
-constexpr int TypeMismatch = 13;
+// The line of a DOOR32.SYS that holds the time left: a shorter file is
+// input past its end.
 constexpr size_t Door32TimeLine = 9;
-// "Path/File access error": a drop file that is no regular file.
-constexpr int AccessError = 75;
 
 class DropLines {
 public:
@@ -74,16 +67,16 @@ std::string CallInfoSpeed(const std::string& code) {
 // DORINFO's line 5 ("19200 BAUD,N,8,1") up to its first blank.
 std::string DorInfoSpeed(const std::string& text) {
     size_t blank = text.find(' ');
-    if (blank == std::string::npos) RaiseError(IllegalFunctionCall);
+    if (blank == std::string::npos) RaiseError(RunError::IllegalFunctionCall);
     return TrimBlanks(text.substr(0, blank));
 }
 
 // Lines 1 and 2: the comm type and the descriptor.  A file cut short of the
 // time left, or a comm type that is no number of the three, is a bad drop file.
 void TakeDoor32Line(const DropLines& line) {
-    if (line.Count() < Door32TimeLine) RaiseError(InputPastEnd);
+    if (line.Count() < Door32TimeLine) RaiseError(RunError::InputPastEnd);
     const std::string type = TrimBlanks(line(1));
-    if (type != "0" && type != "1" && type != "2") RaiseError(TypeMismatch);
+    if (type != "0" && type != "1" && type != "2") RaiseError(RunError::TypeMismatch);
     DropLine.door32 = true;
     DropLine.commType = type[0] - '0';
     const std::string handle = TrimBlanks(line(2));
@@ -222,36 +215,36 @@ void ReadDropFile() {
     // Something else under the name (a directory, a FIFO, a link loop) is
     // an unreadable drop file, whose report says what stands there.
     if (!platform::FileExists(Session.DropFilePath) && !platform::NameTaken(Session.DropFilePath)) {
-        Session.ErrorStage = 3;
-        RaiseError(53);
+        Session.ErrorStage = Stage::FindingDropFile;
+        RaiseError(RunError::FileNotFound);
     }
     // The stage is set before the open: a file that is there but cannot be
     // opened is an unreadable drop file, not a missing one.
-    Session.ErrorStage = 4;
+    Session.ErrorStage = Stage::ReadingDropFile;
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
     DropLines lines(TrappedUse([&] {
         try {
             return platform::ReadTextLines(Session.DropFilePath, share, DropFileLines);
         } catch (const platform::UnfitFile& unfit) {
-            throw platform::DosError{AccessError, unfit.what()};
+            throw platform::DosError{RunError::PathFileAccess, unfit.what()};
         }
     }));
 
     DropFormat format = DropFileFormat(Session.DropFileName);
     if (format == DropFormat::Unknown) {
-        Session.ErrorStage = 10;
-        RaiseError(255);
+        Session.ErrorStage = Stage::CheckingDropFileKind;
+        RaiseError(RunError::ProgramCheck);
     }
     Caller caller = TakeCaller(format, lines);
     // A drop file without a name is as unreadable as one cut short: a
     // session under no name would share one record with every other.  A
     // name of NULs is blank as shown (and as the records trim it).
     if (TrimBlanks(platform::VisibleText(caller.name)).empty()) {
-        Session.ErrorStage = 4;
-        RaiseError(InputPastEnd, Session.DropFilePath + ": holds no caller's name");
+        Session.ErrorStage = Stage::ReadingDropFile;
+        RaiseError(RunError::InputPastEnd, Session.DropFilePath + ": holds no caller's name");
     }
     Session.CallerName = UpperCase(TrimBlanks(caller.name));
-    Session.DisplayMode = caller.colour ? 1 : 0;
+    Session.DisplayMode = caller.colour ? Display::Colour : Display::None;
     if (caller.local) {
         Session.LocalMode = true;
         Session.ConnectText = "Local";

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "door/config.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startfailure.h"
@@ -25,41 +26,51 @@ std::string faultDetail;
 // The failed file and why, for the sysop only.
 std::string fileCause;
 
-int StageMessage(int stage) {
+// The text library's message for a failure in a start-up stage; 0 for none.
+int StageMessage(Stage::Value stage) {
     switch (stage) {
-        case 1: return 10;
-        case 2: return 13;
-        case 3: return 15;
-        case 4: return 16;
-        case 8: return 17;
-        case 10: return 11;
+        case Stage::NoConfiguration: return Message::CommandLineHelp;
+        case Stage::ReadingConfiguration: return Message::ConfigurationUnreadable;
+        case Stage::FindingDropFile: return Message::DropFileMissing;
+        case Stage::ReadingDropFile: return Message::DropFileUnreadable;
+        case Stage::SettingTimeLimit: return Message::TimeAllowance;
+        case Stage::CheckingDropFileKind: return Message::DropFileKind;
         default: return 0;
     }
 }
 
-std::string RuntimeErrorName(int number);
-
 // What a start-up stage's message stands for, in the words of a log.
-std::string StageFailure(int stage, int number) {
+std::string StageFailure(Stage::Value stage, int number) {
     std::string error = "error " + std::to_string(number);
-    if (!RuntimeErrorName(number).empty()) error += ", " + RuntimeErrorName(number);
-    else if (ErrorText(number) != "Unexplainable Error") error += ", " + ErrorText(number);
+    const std::string_view headline = RunError::Headline(number);
+    if (!headline.empty()) error += ", " + std::string(headline);
     switch (stage) {
-        case 1: return "no configuration file " + Session.BaseName + ".CFG";
-        case 2: return "the configuration file " + Session.ConfigPath + " could not be read (" + error +
-                       "; it needs at least 11 lines)";
-        case 3: return "the drop file " + Session.DropFilePath + " was not found";
-        case 4: return "the drop file " + Session.DropFilePath + " could not be read as " + Session.DropFileName + " (" +
-                       error + ")";
-        case 8: return "the time allowance of the drop file " + Session.DropFilePath + " could not be taken (" +
-                       error + ")";
-        case 10: return "the drop file kind \"" + Session.DropFileName + "\" is none the door reads";
+        case Stage::NoConfiguration: return "no configuration file " + Session.BaseName + ".CFG";
+        case Stage::ReadingConfiguration: {
+            // Only a file cut short is input past its end; any other failure
+            // says for itself what went wrong.
+            const std::string need = number == RunError::InputPastEnd
+                                         ? "; it needs at least " + std::to_string(ConfigurationLines) + " lines"
+                                         : "";
+            return "the configuration file " + Session.ConfigPath + " could not be read (" + error + need + ")";
+        }
+        case Stage::FindingDropFile: return "the drop file " + Session.DropFilePath + " was not found";
+        case Stage::ReadingDropFile:
+            return "the drop file " + Session.DropFilePath + " could not be read as " + Session.DropFileName + " (" +
+                   error + ")";
+        case Stage::SettingTimeLimit:
+            return "the time allowance of the drop file " + Session.DropFilePath + " could not be taken (" + error +
+                   ")";
+        case Stage::CheckingDropFileKind:
+            return "the drop file kind \"" + Session.DropFileName + "\" is none the door reads";
         default: return error;
     }
 }
 
 // The command line's help ("?") is a request, not a failure.
-bool HelpAsked() { return Session.ErrorStage == 1 && Session.CommandTail.find('?') != std::string::npos; }
+bool HelpAsked() {
+    return Session.ErrorStage == Stage::NoConfiguration && Session.CommandTail.find('?') != std::string::npos;
+}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -69,14 +80,7 @@ std::string Upper(std::string s) {
 }  // namespace
 
 std::string ErrorText(int number) {
-    switch (number) {
-        case 57: return "Comm Port I/O Error";
-        case 64: return "Bad file name specified";
-        case 53: return "File not found";
-        case 70: return "Permission denied";
-        case 76: return "Path Not Found";
-        default: return "Unexplainable Error";
-    }
+    return RunError::ReportedByName(number) ? std::string(RunError::Headline(number)) : "Unexplainable Error";
 }
 
 std::string ExitReasonText(Exit::Reason reason) {
@@ -104,7 +108,7 @@ void UseShareWaits() { platform::SetLockWait(Session.MultiNode ? ShareRetrySecon
 
 void ErrorTrap(int number, const std::string& cause) {
     fileCause = cause;
-    if (number == 70 && Session.MultiNode) {
+    if (number == RunError::PermissionDenied && Session.MultiNode) {
         ShareRetryPause();
         ++Session.ShareRetries;
         if (Session.ShareRetries <= 25) {
@@ -119,7 +123,7 @@ void ErrorTrap(int number, const std::string& cause) {
     if (showingStageMessage) FatalReport(number);
     // No file is ever held open between operations, so there is nothing to close.
     auto& console = platform::Host().console;
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     console.ClearWindow();
     Session.EndAfterMessage = true;
     int message = StageMessage(Session.ErrorStage);
@@ -141,27 +145,6 @@ void LibraryFailure(const std::string& what, int number) {
     FatalReport(number);
 }
 
-namespace {
-
-// The run-time errors the report's own texts do not name, told plainly on
-// the line under the report so that the sysop knows what to mend.
-std::string RuntimeErrorName(int number) {
-    switch (number) {
-        case 5: return "Illegal function call";
-        case 6: return "Overflow";
-        case 7: return "Out of memory";
-        case 52: return "Bad file name or number";
-        case 58: return "File already exists";
-        case 61: return "Disk full";
-        case 62: return "Input past end of file";
-        case 63: return "Bad record number";
-        case 75: return "Path/File access error";
-        default: return "";
-    }
-}
-
-}  // namespace
-
 void FatalReport(int number) {
     if (Session.ErrorReported) DoorShutdown();
     Session.ErrorReported = true;
@@ -172,18 +155,17 @@ void FatalReport(int number) {
                              (faultDetail.empty() ? "" : ": " + faultDetail),
                          fileCause);
     for (int i = 0; i < 23; ++i) {
-        Session.OutputText.clear();
-        DoorPrint(0, 0, 0, 0, PrintMode::Line);
+        PrintText(0, 0, Colour::Black, Colour::Black, "", PrintMode::Line);
     }
-    Session.OutputText = ErrorText(number);
-    DoorPrint(0, 0, 15, 0, PrintMode::Line);
-    Session.OutputText = "Please notify SYSOP of program failure in " + Session.GameTitle;
-    DoorPrint(0, 0, 15, 0, PrintMode::Line);
-    if (faultDetail.empty() && !RuntimeErrorName(number).empty())
-        faultDetail = "Run-time error " + std::to_string(number) + ": " + RuntimeErrorName(number);
+    PrintText(0, 0, Colour::White, Colour::Black, ErrorText(number), PrintMode::Line);
+    PrintText(0, 0, Colour::White, Colour::Black, "Please notify SYSOP of program failure in " + Session.GameTitle,
+              PrintMode::Line);
+    // A headline the report's own text does not give is told plainly on the
+    // line under it, so that the sysop knows what to mend.
+    if (faultDetail.empty() && !RunError::ReportedByName(number) && !RunError::Headline(number).empty())
+        faultDetail = "Run-time error " + std::to_string(number) + ": " + std::string(RunError::Headline(number));
     if (!faultDetail.empty()) {
-        Session.OutputText = faultDetail;
-        DoorPrint(0, 0, 7, 0, PrintMode::Line);
+        PrintText(0, 0, Colour::Grey, Colour::Black, faultDetail, PrintMode::Line);
     }
     std::string line = Session.GameTitle + " ERROR " + std::to_string(number) + " on " + DateText() + " at " +
                        ClockText(true);
@@ -201,7 +183,7 @@ void FatalReport(int number) {
         try {
             platform::AppendTextLines(Session.BaseName + ".ERR", lines, share);
         } catch (const platform::DosError& error) {
-            if (error.number == 70) throw;  // another node's moment: the trap waits it out
+            if (error.number == RunError::PermissionDenied) throw;  // another node's moment: the trap waits it out
             platform::TellBoard(error.cause);
         }
     });
@@ -209,13 +191,10 @@ void FatalReport(int number) {
 }
 
 void ForceBack() {
-    Session.OutputText = "* ";
-    DoorPrint(12, 24, 14, 0, PrintMode::Text);
-    Session.OutputText = "Sysop Forcing You Back To BBS";
-    DoorPrintHere(15, -1);
-    Session.OutputText = " *";
-    DoorPrintHere(14, -1);
-    platform::Host().console.SetAttr(7);
+    PrintText(12, 24, Colour::Yellow, Colour::Black, "* ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Sysop Forcing You Back To BBS");
+    PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
+    platform::Host().console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     // The caller's terminal goes back to the board in its own colours, not
     // in the bright yellow of the last words.
     SendToCaller(AnsiReset);

@@ -8,6 +8,7 @@
 
 #include "door/session.h"
 #include "platform/files.h"
+#include "platform/run_errors.h"
 
 // The time one share retry is given.  In multi-node operation an open
 // whose file another node holds sleeps until that node lets go, for at most

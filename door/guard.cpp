@@ -14,11 +14,12 @@
 #include "door/session.h"
 #include "door/textlib.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "platform/visible_text.h"
 
 namespace {
 
-constexpr uint8_t StatusAttr = 0x70;  // black on light grey
+constexpr uint8_t StatusAttr = Colour::Attribute(Colour::Black, Colour::Grey);
 
 platform::Console& Con() { return platform::Host().console; }
 
@@ -47,9 +48,8 @@ void OnStatusLine(Draw draw) {
     con.ShowCursor(true);
     Session.CurrentForeground = fg;
     Session.CurrentBackground = bg;
-    Session.OutputText.clear();
-    DoorPrint(row, col, fg, bg, PrintMode::Text);
-    // DoorPrint hides the cursor it places; a line being typed keeps its own.
+    PrintText(row, col, fg, bg, "");
+    // PrintText hides the cursor it places; a line being typed keeps its own.
     con.ShowCursor(visible);
 }
 
@@ -74,7 +74,7 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     // have not changed since the start-up ran out of time.
     if (Session.SecondsAllowed <= 0 && Session.SessionPhase == Phase::Game) {
         Session.ExitReason = Exit::TimeLimit;
-        ShowMessage(23, true);
+        ShowMessage(Message::TimeLimit, true);
         CloseSession();
     }
     if (redraw == TimeRedraw::WhenChanged && Session.MinutesLeft == Session.ShownMinutes) return;
@@ -83,19 +83,17 @@ void CheckTime(TimeRedraw redraw, TimeWarning warning) {
     if (Session.SecondsAllowed <= 0) Session.ExitReason = Exit::TimeLimit;
     OnStatusLine([&] {
         StatusText(24, 77, MinutesField(Session.MinutesLeft));
-        // The game's own time figures are drawn through DoorPrint, in the window.
+        // The game's own time figures are drawn through PrintText, in the window.
         Con().SetWindow(1, 23);
         if (Session.TableShown) {
             if (Session.SessionPhase == Phase::Game && Session.TimeOnRow != 0) {
                 int used = static_cast<int>(std::lrint((now - Session.StartTime) / 60.0));
-                Session.OutputText = std::to_string(used) + " ";
-                DoorPrint(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
-                          PrintMode::Text);
-                Session.OutputText = std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : "");
-                DoorPrint(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
-                          PrintMode::Text);
+                PrintText(Session.TimeOnRow, Session.TimeOnColumn, Session.TimeForeground, Session.TimeBackground,
+                          std::to_string(used) + " ");
+                PrintText(Session.TimeLeftRow, Session.TimeLeftColumn, Session.TimeForeground, Session.TimeBackground,
+                          std::to_string(Session.MinutesLeft) + (Session.MinutesLeft < 10 ? " " : ""));
             }
-            if (Session.MinutesLeft < 4 && warning == TimeWarning::WhenLow) Session.WarningDue = true;
+            NoteMinutesLeft(warning);
         }
     });
 }
@@ -206,7 +204,7 @@ void ChatErase(ChatArea& area) {
 }
 
 void ChatWrite(ChatArea& area, char key) {
-    if (key == 13) {
+    if (key == Key::Enter) {
         ++area.row;
         area.col = 19;
         key = ' ';
@@ -236,7 +234,7 @@ void ChatWrite(ChatArea& area, char key) {
 bool ChatPrintable(const std::string& key) {
     if (key.size() != 1) return false;
     unsigned char c = static_cast<unsigned char>(key[0]);
-    return (c >= 32 && c <= 126) || c == 13;
+    return (c >= ' ' && c <= '~') || c == Key::Enter;
 }
 
 }  // namespace
@@ -248,14 +246,12 @@ void SysopChat() {
     std::vector<platform::Cell> saved;
     for (int row = 6; row <= 16; ++row)
         for (int col = 17; col <= 64; ++col) saved.push_back(con.Read(row, col));
-    Session.LastKey.clear();
-    ShowMessage(22, false);
-    ChatArea sysop{7, 10, 14, "\x1b[1;33m", 7, 20};
-    ChatArea caller{12, 15, 11, "\x1b[1;36m", 12, 20};
-    Session.OutputText.clear();
-    DoorPrint(12, 20, 11, 0, PrintMode::Text);
-    con.SetForeground(11);
-    con.SetBackground(0);
+    ShowMessage(Message::SysopChatFrame, false);
+    ChatArea sysop{7, 10, Colour::Yellow, "\x1b[1;33m", 7, 20};
+    ChatArea caller{12, 15, Colour::LightCyan, "\x1b[1;36m", 12, 20};
+    PrintText(12, 20, Colour::LightCyan, Colour::Black, "");
+    con.SetForeground(Colour::LightCyan);
+    con.SetBackground(Colour::Black);
     con.Locate(7, 20);
     con.ShowCursor(true);
     platform::WaitResult quiet;  // the last idle wait saw no key
@@ -272,12 +268,12 @@ void SysopChat() {
         // A caller who types without pause keeps this loop from waiting:
         // both screens are brought up to date all the same.
         PresentScreens();
-        if (sysopKey == "\x1b") break;
-        if (sysopKey == "\x08") {
+        if (IsKey(sysopKey, Key::Escape)) break;
+        if (IsKey(sysopKey, Key::Backspace)) {
             ChatErase(sysop);
             continue;
         }
-        if (callerKey == "\x07" || callerKey == "\x08") {
+        if (IsKey(callerKey, Key::Bell) || IsKey(callerKey, Key::Backspace)) {
             ChatErase(caller);
             continue;
         }
@@ -290,10 +286,10 @@ void SysopChat() {
     for (int row = 6; row <= 16; ++row) {
         for (int col = 17; col <= 64; ++col, ++at) {
             const platform::Cell& cell = saved[at];
-            Session.OutputText = std::string(1, static_cast<char>(cell.ch));
+            const std::string ch(1, static_cast<char>(cell.ch));
             int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            if (col == 17) DoorPrint(row, 17, fg, bg, PrintMode::Text);
-            else DoorPrintHere(fg, bg);
+            if (col == 17) PrintText(row, 17, fg, bg, ch);
+            else PrintText(AtCursor, AtCursor, fg, bg, ch);
         }
     }
     Session.LastKeyTime = TimeOfDaySeconds();

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "door/time_warning.h"
+
 // Whether CheckTime draws the minutes left when they have not changed since
 // it last drew them (after the sysop has moved the caller's time, they have).
 enum class TimeRedraw { WhenChanged, Always };
-// Whether a check at the card table with under four minutes left raises the
-// time warning, or holds it back (the sysop's own F-key change of the time).
-enum class TimeWarning { WhenLow, Held };
 
 // Works the time left out again; in the game proper, time used up ends the
 // session here (message 23, then the closing).  Then draws the minutes left

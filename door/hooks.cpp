@@ -9,10 +9,6 @@ void CloseSession() {
     DoorShutdown();
 }
 
-void DrawTimeWarning() {
-    if (Hooks.showTimeWarning) Hooks.showTimeWarning();
-}
-
 void StartSetup(const std::string& commandTail) {
     if (Hooks.runSetup) Hooks.runSetup(commandTail);
     DoorShutdown();

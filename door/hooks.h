@@ -20,9 +20,9 @@ struct DoorHooks {
 
 extern DoorHooks Hooks;
 
-// The framework's calls through the hooks.  Without a hook a session simply
-// shuts down, and a missing warning draws nothing.
+// The framework's calls through the hooks (the warning's is DrawTimeWarning,
+// door/time_warning.h).  Without a hook a session simply shuts down, and a
+// missing warning draws nothing.
 [[noreturn]] void CloseSession();
-void DrawTimeWarning();
 [[noreturn]] void StartSetup(const std::string& commandTail);
 [[noreturn]] void StartEditor();

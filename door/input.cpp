@@ -10,7 +10,9 @@
 #include "door/line.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/time_warning.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -33,26 +35,24 @@ bool Accepted(InputKind kind, char key) {
 // of a navigation key, "" for everything else.
 std::string ExtendedKey(char scan) {
     switch (static_cast<char>(std::toupper(static_cast<unsigned char>(scan)))) {
-        case ';': TimeUp(); return "";
-        case '<': TimeDown(); return "";
-        case 'A':
+        case Scan::F1: TimeUp(); return "";
+        case Scan::F2: TimeDown(); return "";
+        case Scan::F7:
             Session.InChat = true;
             SysopChat();
             return "";
-        case 'D':
-            Session.ExitReason = Exit::ForcedOff;
-            ForceBack();
-        case '%': ToggleKeyboard(); return "";
-        case 'M': return "ARROW_RT";
-        case 'K': return "ARROW_LF";
-        case 'H': return "ARROW_UP";
-        case 'P': return "ARROW_DN";
-        case 'G': return "HOME";
-        case 'O': return "END";
-        case 'I': return "PAGE_UP";
-        case 'Q': return "PAGE_DN";
-        case 'R': return "INSERT";
-        case 'S': return "DELETE";
+        case Scan::F10: Session.ExitReason = Exit::ForcedOff; ForceBack();
+        case Scan::AltK: ToggleKeyboard(); return "";
+        case Scan::Right: return "ARROW_RT";
+        case Scan::Left: return "ARROW_LF";
+        case Scan::Up: return "ARROW_UP";
+        case Scan::Down: return "ARROW_DN";
+        case Scan::Home: return "HOME";
+        case Scan::End: return "END";
+        case Scan::PageUp: return "PAGE_UP";
+        case Scan::PageDown: return "PAGE_DN";
+        case Scan::Insert: return "INSERT";
+        case Scan::Delete: return "DELETE";
         default: return "";
     }
 }
@@ -64,21 +64,17 @@ bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\
 void ActOnSysopKey(const std::string& key) {
     if (!IsExtended(key)) return;
     char scan = static_cast<char>(std::toupper(static_cast<unsigned char>(key[1])));
-    if (scan == ';' || scan == '<' || scan == 'A' || scan == 'D') ExtendedKey(scan);
+    if (scan == Scan::F1 || scan == Scan::F2 || scan == Scan::F7 || scan == Scan::F10) ExtendedKey(scan);
 }
 
 // Console keys taken in one flush at most (the keyboard's own read-ahead is smaller).
 constexpr int kMostConsoleKeys = 256;
 
 void TimeOut() {
-    Session.OutputText.clear();
-    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
-    Session.OutputText = "No input in ";
-    DoorPrint(1, 1, 15, -1, PrintMode::Text);
-    Session.OutputText = "5";
-    DoorPrintHere(4, -1);
-    Session.OutputText = " minutes! ";
-    DoorPrintHere(15, -1);
+    PrintText(1, 1, ClearWindow, Colour::Black, "");
+    PrintText(1, 1, Colour::White, Colour::Keep, "No input in ");
+    PrintText(AtCursor, AtCursor, Colour::Red, Colour::Keep, "5");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, " minutes! ");
     Session.ExitReason = Exit::InactivityTimeOut;
     CloseSession();
 }
@@ -115,7 +111,6 @@ double SecondsToNextChange(double now) {
 }
 
 platform::WaitResult IdleWait() {
-    if (Session.MultitaskerPresent) platform::ReleaseTimeSlice();
     PresentScreens();
     return platform::WaitForInput(SecondsToNextChange(TimeOfDay()));
 }
@@ -138,32 +133,31 @@ void FlushKeys() {
     if (!Session.LocalMode && line)
         for (size_t left = line->Waiting(); left > 0 && !ReadKey().empty(); --left) {
         }
-    Session.LastKey.clear();
 }
 
-void InputKey(InputKind kind) { InputField(-1, -1, -1, -1, 1, kind, KeyEcho::AtCursor); }
+Answer InputKey(InputKind kind) { return InputField(-1, -1, Colour::Keep, Colour::Keep, 1, kind, KeyEcho::AtCursor); }
 
-void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo) {
+Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo,
+                  std::string_view shown) {
     auto& console = platform::Host().console;
     SetColor(fg, bg);
     std::string buffer;
     int cursor = col;
     bool pending = false;
-    if (!Session.OutputText.empty() && row > 0) {
-        buffer = Session.OutputText;
-        if (static_cast<int>(Session.OutputText.size()) < maxLength)
-            Session.OutputText.append(static_cast<size_t>(maxLength) - Session.OutputText.size(), ' ');
-        DoorPrint(row, col, -1, -1, PrintMode::Text);
+    if (!shown.empty() && row > 0) {
+        buffer = shown;
+        std::string field = buffer;
+        if (static_cast<int>(field.size()) < maxLength) field.append(static_cast<size_t>(maxLength) - field.size(), ' ');
+        PrintText(row, col, Colour::Keep, Colour::Keep, field);
         cursor = col + static_cast<int>(buffer.size());
         pending = true;
         console.Locate(row, cursor);
-        DoorPrint(row, cursor, fg, bg, PrintMode::Text);
-    } else if (!Session.OutputText.empty()) {
-        DoorPrintHere(-1, -1);
+        PrintText(row, cursor, fg, bg, "");
+    } else if (!shown.empty()) {
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, shown);
     } else if (maxLength > 1) {
-        Session.OutputText.assign(static_cast<size_t>(maxLength), ' ');
-        DoorPrint(row, col, fg, bg, PrintMode::Text);
-        DoorPrint(row, col, fg, bg, PrintMode::Text);
+        PrintText(row, col, fg, bg, std::string(static_cast<size_t>(maxLength), ' '));
+        PrintText(row, col, fg, bg, "");
         console.Locate(row, col);
         console.ShowCursor(true);
     }
@@ -184,27 +178,15 @@ void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind,
         }
         CheckCarrier();
         CheckTime(TimeRedraw::WhenChanged, TimeWarning::WhenLow);
-        if (Session.WarningDue) {
-            int fgSaved = Session.CurrentForeground, bgSaved = Session.CurrentBackground;
-            DrawTimeWarning();
-            Session.CurrentForeground = fgSaved;
-            Session.CurrentBackground = bgSaved;
-            DoorPrintHere(fgSaved, bgSaved);
-            quiet = {};  // the warning's pause has read the keyboard since
-        }
+        if (DrawDueTimeWarning()) quiet = {};  // the warning's pause has read the keyboard since
         if (Session.InChat) {
             Session.InChat = false;
-            Session.LastKey = "END_CHAT";
-            return;
+            return {Ended::Chat, {}};
         }
-        Session.LastKey.clear();
         std::string key = quiet.keyboardQuiet ? std::string() : ReadConsoleKey();
         if (IsExtended(key)) {
             std::string name = ExtendedKey(key[1]);
-            if (!name.empty() && Session.LocalMode) {
-                Session.LastKey = name;
-                return;
-            }
+            if (!name.empty() && Session.LocalMode) return {Ended::Answer, name};
             key.clear();
         }
         if (key.empty() && !Session.LocalMode) key = ReadKey();
@@ -218,7 +200,7 @@ void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind,
         PresentScreens();
         Session.LastKeyTime = TimeOfDaySeconds();
         char k = key[0];
-        if (maxLength > 1 && (k == 8 || k == 7)) {
+        if (maxLength > 1 && (k == Key::Backspace || k == Key::Bell)) {
             pending = false;
             if (buffer.empty()) continue;
             buffer.pop_back();
@@ -227,18 +209,11 @@ void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind,
             if (!Session.LocalMode) SendToCaller(Session.RemoteErase);
             continue;
         }
-        if (k == 13) {
-            Session.LastKey = maxLength > 1 ? buffer : key;
-            return;
-        }
+        if (k == Key::Enter) return {Ended::Answer, maxLength > 1 ? buffer : key};
         if (!Accepted(kind, k)) continue;
-        if (maxLength <= 1) {
-            Session.LastKey = key;
-            return;
-        }
+        if (maxLength <= 1) return {Ended::Answer, key};
         if (pending) {
-            Session.OutputText.assign(buffer.size(), ' ');
-            DoorPrint(row, col, fg, bg, PrintMode::Text);
+            PrintText(row, col, fg, bg, std::string(buffer.size(), ' '));
             cursor = col;
             buffer.clear();
             pending = false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -14,7 +15,18 @@ enum class InputKind : int16_t { Any = 0, AlphaNumeric = 1, Alpha = 2, Digits = 
 // with its cursor position (for a terminal whose cursor may have wandered).
 enum class KeyEcho { AtCursor = 0, Positioned = 1 };
 
-// The one wait loop of the door: reads one answer into Session.LastKey.
+// What ended an entry: an answer typed (or a navigation key), or the end of
+// a chat the sysop held over it; after a chat the screen wants drawing again
+// and the text is empty.
+enum class Ended { Answer, Chat };
+struct Answer {
+    Ended ended = Ended::Answer;
+    // The key, the field as typed, or on the local console a navigation
+    // key's name ("ARROW_UP", "PAGE_DN", ...).
+    std::string text;
+};
+
+// The one wait loop of the door: reads one answer and returns it.
 //   row, col    where the entry stands (row 0 or less: at the cursor)
 //   fg, bg      its colours (as for SetColor; -1 keeps the current one)
 //   maxLength   1: a single key, taken as soon as it is accepted; more: a
@@ -22,17 +34,18 @@ enum class KeyEcho { AtCursor = 0, Positioned = 1 };
 //               ended by Enter (the field is drawn blank first)
 //   kind        the keys accepted; the others are ignored
 //   echo        how the caller sees the keys typed
-// Text in Session.OutputText is, with a row, the entry's value so far: shown
-// in the field, replaced by the first key typed or edited by Backspace;
-// without a row, a prompt written at the cursor first.  Each pass of the loop
+//   shown       with a row, the entry's value so far: shown in the field,
+//               replaced by the first key typed or edited by Backspace;
+//               without a row, a prompt written at the cursor first  Each pass of the loop
 // checks the caller's inactivity, the carrier and the time (any of which may
 // end the session from inside the loop), draws a due time warning, acts on
 // the sysop's keys, and waits idle when no key has come.  A chat the sysop
-// held ends the entry with LastKey "END_CHAT"; on the local console a
-// navigation key ends it with its name.
-void InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo);
+// held ends the entry (Ended::Chat); on the local console a navigation key
+// ends it with its name.
+Answer InputField(int row, int col, int fg, int bg, int maxLength, InputKind kind, KeyEcho echo,
+                  std::string_view shown = {});
 // InputField for a single key at the cursor, in the current colours.
-void InputKey(InputKind kind);
+Answer InputKey(InputKind kind);
 void FlushKeys();
 // The caller's next byte as a one-character text, "" when none is waiting.
 std::string ReadKey();

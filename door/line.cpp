@@ -35,8 +35,8 @@ void ConsoleLine(const std::string& text) {
 // A port that cannot be used is reported as such, not as whatever start-up
 // stage happens to be in force.
 [[noreturn]] void PortFailure(const std::string& detail) {
-    Session.ErrorStage = 0;
-    LibraryFailure(detail, 57);
+    Session.ErrorStage = Stage::None;
+    LibraryFailure(detail, RunError::DeviceIo);
 }
 
 // The line this program opened is in use from here on.  A hang-up signal
@@ -89,10 +89,10 @@ void OpenFossil() {
                                  "Try Door Using Standard COM Port Addressing..."};
     for (const auto& text : lines) ConsoleLine(text);
     Pause(5, true);
-    Session.ErrorStage = 0;
+    Session.ErrorStage = Stage::None;
     // The fatal report scrolls the three lines away: they stay under it,
     // in the error log and in the board's log.
-    LibraryFailure(lines[0] + lines[1] + " " + lines[2], 255);
+    LibraryFailure(lines[0] + lines[1] + " " + lines[2], RunError::ProgramCheck);
 }
 
 void OpenSerialPort() {
@@ -194,8 +194,9 @@ void SettleLocalDoor32() {
 
 void RequireLocalKeyboard() {
     if (!Session.LocalMode || platform::Host().keyboard) return;
-    Session.ErrorStage = 0;
-    LibraryFailure("the session is local, and there is no terminal to play on (standard input is no terminal)", 57);
+    Session.ErrorStage = Stage::None;
+    LibraryFailure("the session is local, and there is no terminal to play on (standard input is no terminal)",
+                   RunError::DeviceIo);
 }
 
 void OpenLine() {
@@ -223,7 +224,7 @@ void CheckCarrier() {
     // From here on nobody is on the line: output goes to the console only.
     Session.LocalMode = true;
     platform::Host().console.SetWindow(1, 25);
-    ShowMessage(21, true);
+    ShowMessage(Message::CarrierLost, true);
     Session.ExitReason = Exit::CarrierDropped;
     CloseSession();
 }

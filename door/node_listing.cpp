@@ -4,9 +4,9 @@
 
 #include "door/session.h"
 
-std::optional<platform::monitor::NodeInfo> NodeListing() {
+std::optional<NodeListing> ListingOfThisNode() {
     if (Session.SessionPhase == Phase::None || Session.CallerName.empty()) return std::nullopt;
-    platform::monitor::NodeInfo info;
+    NodeListing info;
     // Named by the number alone: the environment's value may be a whole
     // folder path (Synchronet's SBBSNODE), whose number the folder gives.
     info.node = Session.NodeNumber > 0 ? std::to_string(Session.NodeNumber)

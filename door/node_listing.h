@@ -3,9 +3,15 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
-#include "platform/monitor_protocol.h"
+struct NodeListing {
+    std::string node;      // the node's number, or "local", or "?"
+    std::string caller;    // CP437
+    std::string activity;  // "In the menus, idle 5 min"
+    int minutesLeft = 0;
+};
 
 // Nothing until the drop file (or LOCAL) has named the caller: the node's
 // socket is named by its number.
-std::optional<platform::monitor::NodeInfo> NodeListing();
+std::optional<NodeListing> ListingOfThisNode();

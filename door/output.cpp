@@ -25,15 +25,15 @@ char AnsiDigit(int pc) { return static_cast<char>('0' + platform::kSwapRedBlue[s
 
 std::string ForegroundSequence(int fg) {
     if (fg == ClearWindow) return "\x1b[2J";
-    if (fg < 0 || fg > 15) return "";
-    std::string s = fg < 8 ? "\x1b[0;3" : "\x1b[1;3";
+    if (fg < 0 || fg > Colour::LastForeground) return "";
+    std::string s = fg < Colour::DarkGrey ? "\x1b[0;3" : "\x1b[1;3";
     s += AnsiDigit(fg & 7);
     s += 'm';
     return s;
 }
 
 std::string BackgroundSequence(int bg) {
-    if (bg < 0 || bg > 7) return "";
+    if (bg < 0 || bg > Colour::LastBackground) return "";
     std::string s = "\x1b[4";
     s += AnsiDigit(bg);
     s += 'm';
@@ -73,16 +73,16 @@ void PresentScreens() {
 }
 
 void SetColor(int fg, int bg) {
-    if (Session.DisplayMode == 2) {
-        if (fg == 0) fg = bg == 7 ? 0 : 7;
-        else if (fg >= 1 && fg <= 7) fg = 7;
-        else if (fg >= 9 && fg <= 15) fg = 15;
-        if (bg >= 0 && bg <= 6) bg = 0;
+    if (Session.DisplayMode == Display::Mono) {
+        if (fg == Colour::Black) fg = bg == Colour::Grey ? Colour::Black : Colour::Grey;
+        else if (fg >= Colour::Blue && fg <= Colour::Grey) fg = Colour::Grey;
+        else if (fg >= Colour::LightBlue && fg <= Colour::White) fg = Colour::White;
+        if (bg >= Colour::Black && bg <= Colour::Brown) bg = Colour::Black;
     }
     auto& con = Con();
     std::string fgSeq, bgSeq;
     if (fg >= 0) {
-        if (fg <= 15) {
+        if (fg <= Colour::LastForeground) {
             con.SetForeground(fg);
             Session.CurrentForeground = fg;
             fgSeq = ForegroundSequence(fg);
@@ -91,25 +91,26 @@ void SetColor(int fg, int bg) {
         }
         // The intensity-0 sequence resets the terminal's background, and a
         // clear should fill with the current one: send it again.
-        if (!(fg >= 8 && fg <= 15) && bg < 0 && Session.CurrentBackground != 0) bg = Session.CurrentBackground;
+        const bool bright = fg >= Colour::DarkGrey && fg <= Colour::White;
+        if (!bright && bg < 0 && Session.CurrentBackground != Colour::Black) bg = Session.CurrentBackground;
     }
-    if (bg >= 0 && bg <= 7) {
+    if (bg >= 0 && bg <= Colour::LastBackground) {
         con.SetBackground(bg);
         Session.CurrentBackground = bg;
         bgSeq = BackgroundSequence(bg);
     }
-    if (Session.ConsoleType != 1) {
+    if (Session.ConsoleType == Display::Mono) {
         if (fg >= 0) {
-            if (bg > 0) {
-                con.SetForeground(0);
-                con.SetBackground(7);
+            if (bg > Colour::Black) {
+                con.SetForeground(Colour::Black);
+                con.SetBackground(Colour::Grey);
             }
-            if (fg == 0) con.SetForeground(0);
-            else if (fg <= 7) con.SetForeground(7);
-            else if (fg == 8) con.SetForeground(8);
-            else if (fg <= 15) con.SetForeground(15);
+            if (fg == Colour::Black) con.SetForeground(Colour::Black);
+            else if (fg <= Colour::Grey) con.SetForeground(Colour::Grey);
+            else if (fg == Colour::DarkGrey) con.SetForeground(Colour::DarkGrey);
+            else if (fg <= Colour::White) con.SetForeground(Colour::White);
         }
-        if (bg >= 0) con.SetBackground(bg <= 6 ? 0 : 7);
+        if (bg >= 0) con.SetBackground(bg <= Colour::Brown ? Colour::Black : Colour::Grey);
     }
     std::string bytes;
     if (fg == ClearWindow) {
@@ -124,22 +125,25 @@ void SetColor(int fg, int bg) {
     }
 }
 
-void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
+void PrintText(int row, int col, int fg, int bg, std::string_view text, PrintMode mode) {
     SetColor(fg, bg);
     CheckCarrier();
-    if (Remote() && Session.OutputText == "\x07") Session.OutputText.clear();
+    if (Remote() && text == "\x07") text = {};
     std::string bytes;
     if (row > 0) bytes = CursorSequence(row, col);
-    std::string& text = Session.OutputText;
+    std::string blanks;
     if (text.size() >= 2 && text[0] == '\x1b' && text[1] == 'J') {
-        std::string count = text.substr(2);
-        bytes += "\x1b[" + count + "C";
+        std::string_view count = text.substr(2);
+        bytes += "\x1b[";
+        bytes += count;
+        bytes += 'C';
         int n = 0;
         for (char c : count) {
             if (c < '0' || c > '9' || n > 2000) break;
             n = n * 10 + (c - '0');
         }
-        text.assign(static_cast<size_t>(n), ' ');
+        blanks.assign(static_cast<size_t>(n), ' ');
+        text = blanks;
     } else {
         bytes += text;
     }
@@ -154,10 +158,7 @@ void DoorPrint(int row, int col, int fg, int bg, PrintMode mode) {
         if (mode == PrintMode::Line) con.NewLine();
     }
     if (Remote()) SendToCaller(bytes);
-    text.clear();
 }
-
-void DoorPrintHere(int fg, int bg) { DoorPrint(-1, -1, fg, bg, PrintMode::Text); }
 
 void ClearLines(int fromRow, int col, int toRow) {
     auto& con = Con();
@@ -170,7 +171,6 @@ void ClearLines(int fromRow, int col, int toRow) {
         con.ShowCursor(false);
         if (col <= 80) con.Write(std::string(static_cast<size_t>(81 - col), ' '));
     }
-    Session.OutputText.clear();
 }
 
 std::string FormatThousands(std::string_view text) {
@@ -191,8 +191,6 @@ std::string Repeat(int code, int count) { return std::string(static_cast<size_t>
 
 void ResetOutput() { callerBuffer.clear(); }
 
-void PrintText(int row, int col, int fg, int bg, const std::string& text) {
-    Session.OutputText = text;
-    if (row > 0) DoorPrint(row, col, fg, bg, PrintMode::Text);
-    else DoorPrintHere(fg, bg);
+void PrintPlacements(std::initializer_list<Placement> pieces) {
+    for (const Placement& p : pieces) PrintText(p.row, p.col, p.fg, p.bg, p.text);
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/screen_codes.h"
 
 // Colours are the PC's: foreground 0-15, background 0-7.  Two more codes:
 // a colour of -1 leaves that colour as it is, and the foreground ClearWindow
@@ -13,23 +16,33 @@
 // caller's screen, in the current background.
 constexpr int ClearWindow = 16;
 
-// How DoorPrint ends what it writes.
+// How PrintText ends what it writes.
 enum class PrintMode {
     Text = 0,        // the cursor stays after the text
     Line = 1,        // then a new line, on both screens
     CallerLine = 3,  // to the caller alone, then a new line; the console is left as it is
 };
 
-// Writes Session.OutputText on both screens and empties it: at row, col
-// (counted from 1; row 0 or less: at the cursor), in fg and bg (as for
-// SetColor, before the text).  Text of the form ESC "J" n moves the cursor
-// n cells right, blanking them on the console; a lone bell is not sent to a
-// caller.  Every write first checks the carrier: on a line that has dropped
-// it the session ends here (the caller's bytes have nowhere to go), which is
-// why no caller of DoorPrint needs to look after it.
-void DoorPrint(int row, int col, int fg, int bg, PrintMode mode);
-// DoorPrint at the cursor, the cursor left after the text.
-void DoorPrintHere(int fg, int bg);
+// Writes text on both screens: at row, col (counted from 1; row 0 or less:
+// at the cursor), in fg and bg (as for SetColor, before the text), ended as
+// mode says.  Empty text only sets the colours (and, with a row, the
+// cursor).  Text of the form ESC "J" n moves the cursor n cells right,
+// blanking them on the console; a lone bell is not sent to a caller.  Every
+// write first checks the carrier: on a line that has dropped it the session
+// ends here (the caller's bytes have nowhere to go), which is why no caller
+// of PrintText needs to look after it.
+void PrintText(int row, int col, int fg, int bg, std::string_view text, PrintMode mode = PrintMode::Text);
+
+// A row or column that means "where the cursor is": the piece follows the
+// one written before it.
+constexpr int AtCursor = -1;
+// One piece of a screen drawn from a table.
+struct Placement {
+    int row, col, fg, bg;
+    std::string text;
+};
+// Writes the pieces in order, each as PrintText writes it.
+void PrintPlacements(std::initializer_list<Placement> pieces);
 // Sets the colours on both screens; on a console without colour and in the
 // plain display mode they are brought down to what those can show.
 void SetColor(int fg, int bg);
@@ -50,7 +63,7 @@ const std::string& PendingCallerBytes();
 // Flushes the caller's bytes and draws the console: done before every wait.
 void PresentScreens();
 
-// The colour sequences DoorPrint sends, exposed for the screens that build
+// The colour sequences PrintText sends, exposed for the screens that build
 // their own byte strings.
 std::string ForegroundSequence(int fg);
 std::string BackgroundSequence(int bg);
@@ -58,7 +71,3 @@ std::string CursorSequence(int row, int col);
 
 // Drops anything queued (a new session in the same process).
 void ResetOutput();
-
-// Writes text at (row, col), or at the cursor when row is 0 or less, in the
-// colours given: the usual OutputText and DoorPrint pair in one call.
-void PrintText(int row, int col, int fg, int bg, const std::string& text);

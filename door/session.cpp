@@ -69,7 +69,7 @@ std::string ClockText(bool withSeconds) {
 }
 
 void SetTimeLimit(int& minutes) {
-    Session.ErrorStage = 8;
+    Session.ErrorStage = Stage::SettingTimeLimit;
     if (minutes > 99) minutes = 99;
     Session.SecondsAllowed = minutes * 60 - 5;
     double now = TimeOfDay();
@@ -88,7 +88,7 @@ void SetTimeLimit(int& minutes) {
     Session.StartTime = static_cast<int32_t>(std::lrint(now));
 }
 
-void Pause(double seconds, bool interruptible) {
+std::string Pause(double seconds, bool interruptible) {
     if (interruptible) FlushKeys();
     // A length of time, on the monotonic clock.  A pause that runs past
     // midnight reads no keys before it.
@@ -103,11 +103,12 @@ void Pause(double seconds, bool interruptible) {
             platform::WaitForLine((interruptible && !keysAtOnce ? std::min(end, keysFrom) : end) - now);
             continue;
         }
-        Session.LastKey = ReadPauseKey();
-        if (!Session.LocalMode) Session.LastKey = ReadKey();
-        if (!Session.LastKey.empty()) return;
+        std::string key = ReadPauseKey();
+        if (!Session.LocalMode) key = ReadKey();
+        if (!key.empty()) return key;
         platform::WaitForInput(end - now);
     }
+    return {};
 }
 
 void DoorShutdown() {

@@ -1,18 +1,19 @@
 // door/: the door framework, what any door game stands on.  It holds the
 // one session record (Session, below) and what works on it: the start-up
 // (command words, options, configuration, drop files, the caller's line),
-// the output to both screens (DoorPrint), the one input loop (InputField),
-// the session guard (time, status line, sysop keys and chat), the text
-// library, the error trap and the log.  Rows and columns count from 1;
-// colours are the PC's (door/output.h); times of day are seconds since
-// midnight, from the host clock.  A session ends by DoorShutdown throwing
-// ProgramEnd, from wherever it is decided (a dropped carrier inside any
-// print, time up inside the input loop).  Siblings: platform/ below it; the
-// game above reaches in only through door/hooks.h.
+// the output to both screens (PrintText), the input loop a question waits in
+// (InputField), the session guard (time, status line, sysop keys and chat),
+// the text library, the error trap and the log.  Rows and columns count from
+// 1; colours are the PC's (platform/screen_codes.h); times of day are seconds
+// since midnight on the session's clock (TimeOfDay, below).  A session ends
+// by DoorShutdown throwing ProgramEnd, from wherever it is decided (a dropped
+// carrier inside any print, time up inside the input loop).  Siblings:
+// platform/ below it; the game above it uses it freely, and the door calls
+// up into the game only through door/hooks.h.
 //
 // The one program-wide session record and the small services every part of
-// the door uses: the time allowance, pauses, shutdown, and the two console
-// utilities (window scroll and the split opening).
+// the door uses: the time allowance, pauses, shutdown, the session's clocks,
+// and the two console utilities (window scroll and the split opening).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,28 @@ enum Reason : int16_t {
     MaintenanceTimeOut = 99,  // gave up waiting for another node's change of month
 };
 }  // namespace Exit
+
+// The start-up step under way, which picks the text library's message that
+// a failure in it is reported with (door/errortrap.cpp); None: a failure
+// ends in the fatal-error report.
+namespace Stage {
+enum Value : int16_t {
+    None = 0,
+    NoConfiguration = 1,  // the configuration is missing or SETUP is asked for; the help request
+    ReadingConfiguration = 2,
+    FindingDropFile = 3,
+    ReadingDropFile = 4,
+    SettingTimeLimit = 8,
+    CheckingDropFileKind = 10,
+};
+}  // namespace Stage
+
+// How the caller's screen is drawn: in colour, or in the greys of a
+// monochrome screen (the plain display mode).  None: the drop file says
+// the caller has no colour, and the door asks.
+namespace Display {
+enum Mode : int16_t { None = 0, Colour = 1, Mono = 2 };
+}  // namespace Display
 
 // 1 while the door starts up, 2 once the game has taken over.
 namespace Phase {
@@ -69,20 +92,22 @@ struct DoorSession {
     bool LocalMode = false;
     std::string CallerName;
     std::string ConnectText;
-    int DisplayMode = 0;  // 1 Colour, 2 Mono
+    Display::Mode DisplayMode = Display::None;
     bool RipMode = false;
     FossilLine Fossil = FossilLine::NotAsked;
     bool PortOpen = false;
     bool SplitEffect = false;
     bool AliasWord = false;
-    int ConsoleType = 1;  // 1 colour, 2 monochrome
-    bool MultitaskerPresent = false;
+    // How the sysop's screen shows the console: Mono where its terminal has
+    // fewer than 8 colours (the console keeps to greys, and a local session
+    // plays in the plain display mode).
+    Display::Mode ConsoleType = Display::Colour;
     int32_t SecondsAllowed = 0;
     int32_t StartTime = 0, EndTime = 0;
     int32_t MidnightMinutes = 0;
     std::string SignOnLine;
     std::string LocalErase, RemoteErase;
-    int ErrorStage = 0;
+    Stage::Value ErrorStage = Stage::None;
     Exit::Reason ExitReason = Exit::None;
     int ShareRetries = 0;
     bool ErrorReported = false;
@@ -91,14 +116,12 @@ struct DoorSession {
     bool GameDirectoryRefused = false;
 
     // Terminal output.
-    std::string OutputText;
     int CurrentForeground = 7, CurrentBackground = 0;
 
     // Key input.
-    std::string LastKey;
     int32_t LastKeyTime = 0;
     // From the sysop's start of a chat until the input loop has handed the
-    // game its end ("END_CHAT"): true while the chat runs.
+    // game its end (Ended::Chat): true while the chat runs.
     bool InChat = false;
 
     // Session guard.
@@ -128,7 +151,9 @@ void ReadSetup();
 // blanks (a blank after it makes it no request).
 bool HelpRequested(const std::string& commandTail);
 void SetTimeLimit(int& minutes);
-void Pause(double seconds, bool interruptible);
+// Waits seconds; an interruptible pause ends at the first key and returns
+// it ("" when none came).
+std::string Pause(double seconds, bool interruptible);
 [[noreturn]] void DoorShutdown();
 void ScrollWindow(int top, int left, int bottom, int right, int lines, int attribute);
 void SplitOpen();

@@ -25,16 +25,15 @@ namespace {
 // The three answers of a start-up question, read until one of them comes.
 char AskUntil(const std::string& answers) {
     for (;;) {
-        InputKey(InputKind::Alpha);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::Alpha).text);
         if (key.size() == 1 && answers.find(key[0]) != std::string::npos) return key[0];
     }
 }
 
-// The configuration holds the 11 lines the door reads at start-up.
+// The configuration holds the lines the door reads at start-up.
 bool ConfigurationComplete() {
     try {
-        return platform::ReadTextLines(Session.ConfigPath, platform::Share::None).size() >= 11;
+        return platform::ReadTextLines(Session.ConfigPath, platform::Share::None).size() >= ConfigurationLines;
     } catch (const platform::DosError&) {
         return false;
     }
@@ -52,9 +51,9 @@ void ReadSetup() {
     if (!words.question || words.local) RequireTrustedGameDirectory();
     // A board's command line the door cannot follow is reported before
     // anything else is done with it.
-    if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, 5);
+    if (!LaunchFailure.empty()) LibraryFailure(LaunchFailure, RunError::IllegalFunctionCall);
     if (!platform::FileExists(Session.ConfigPath)) {
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     WriteHeldNotes();
@@ -63,7 +62,7 @@ void ReadSetup() {
     // and on one whose "%" signs do not pair (nothing is expanded for it).
     if (words.setup) {
         if (ConfigurationComplete()) ReadConfiguration();
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     ReadConfiguration();
@@ -71,7 +70,7 @@ void ReadSetup() {
     ReadWebPagePath();
 
     if (words.setup) {
-        Session.ErrorStage = 1;
+        Session.ErrorStage = Stage::NoConfiguration;
         StartSetup(Session.CommandTail);  // ends the program
     }
     if (words.edit) {
@@ -80,8 +79,8 @@ void ReadSetup() {
     }
     if (words.local) Session.LocalMode = true;
     if (!words.local && words.question) {
-        Session.ErrorStage = 1;
-        RaiseError(255);
+        Session.ErrorStage = Stage::NoConfiguration;
+        RaiseError(RunError::ProgramCheck);
     }
     if (words.fossil) Session.Fossil = FossilLine::Asked;
     if (words.split) Session.SplitEffect = true;
@@ -113,7 +112,7 @@ void ReadSetup() {
 
 void DoorStartup() {
     auto& console = platform::Host().console;
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     console.ClearScreen();
     Session.SessionPhase = Phase::StartUp;
     // No key yet: the node is idle since it started (the monitor shows how
@@ -122,55 +121,49 @@ void DoorStartup() {
     Session.PortOpen = false;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";
-    Session.ConsoleType = platform::CrtControllerPortLow() == 0xB4 ? 2 : 1;
-    Session.MultitaskerPresent = platform::MultitaskerVersion() > 0;
+    // A terminal of fewer than 8 colours shows the console in greys.
+    Session.ConsoleType = platform::ConsoleColours() < 8 ? Display::Mono : Display::Colour;
     ReadSetup();
     if (Session.LocalMode) Session.DisplayMode = Session.ConsoleType;
     if (!Session.MultiNode) Session.MidnightMinutes = 0;
     if (Session.RipMode) {
-        Session.OutputText = "!|w0000270N02|1K|#|#|#\r";
-        DoorPrintHere(-1, -1);
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "!|w0000270N02|1K|#|#|#\r");
     }
     DrawStatusLine();
     if (Session.LocalMode) {
         Session.KeyboardMarker = false;
         ToggleKeyboard();
     }
-    console.SetAttr(7);
+    console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
     Session.CurrentForeground = 7;
     Session.CurrentBackground = 0;
     Session.SignOnLine = "IN: " + Session.CallerName + " " + ClockText(false) + " " + DateText() + " " +
-                         Session.ConnectText + " " + (Session.DisplayMode == 1 ? "Color" : "Mono");
-    ShowMessage(1, true);
+                         Session.ConnectText + " " + (Session.DisplayMode == Display::Colour ? "Color" : "Mono");
+    ShowMessage(Message::OpeningScreen, true);
     if (Session.MidnightMinutes > 0) {
-        ShowMessage(3, false);
+        ShowMessage(Message::MidnightTimeCut, false);
         if (AskUntil("YN") == 'N') {
             Session.ExitReason = Exit::DeclinedTimeAdjustment;
             CloseSession();
         }
     }
-    if (Session.DisplayMode != 1) {
-        ShowMessage(9, false);
+    if (Session.DisplayMode != Display::Colour) {
+        ShowMessage(Message::ColourQuestion, false);
         switch (AskUntil("CMA")) {
-            case 'C': Session.DisplayMode = 1; break;
-            case 'M': Session.DisplayMode = 2; break;
+            case 'C': Session.DisplayMode = Display::Colour; break;
+            case 'M': Session.DisplayMode = Display::Mono; break;
             default:
                 Session.ExitReason = Exit::NotAnsi;
                 CloseSession();
         }
     } else if (Session.MidnightMinutes == 0) {
-        Session.OutputText = "* ";
-        DoorPrint(23, 26, 14, -1, PrintMode::Text);
-        Session.OutputText = "Press ";
-        DoorPrintHere(15, -1);
-        Session.OutputText = "Any Key ";
-        DoorPrintHere(14, -1);
-        Session.OutputText = "to continue";
-        DoorPrintHere(15, -1);
-        Session.OutputText = " *";
-        DoorPrintHere(14, -1);
+        PrintText(23, 26, Colour::Yellow, Colour::Keep, "* ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Press ");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Any Key ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "to continue");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " *");
         InputKey(InputKind::Any);
     }
-    Session.ErrorStage = 0;
+    Session.ErrorStage = Stage::None;
     if (Session.SplitEffect) SplitOpen();
 }

@@ -69,22 +69,15 @@ FieldValues SessionFields() {
 }
 
 // A message drawn by the door: on the console and, in a remote session, to
-// the caller, through DoorPrint.
+// the caller, through PrintText.
 struct DoorSteps : MessageSteps {
-    void Text(std::string_view text) override {
-        Session.OutputText = text;
-        DoorPrintHere(-1, -1);
-    }
-    void Foreground(int colour) override { SetColor(colour, -1); }
-    void Background(int colour) override { SetColor(-1, colour); }
+    void Text(std::string_view text) override { PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, text); }
+    void Foreground(int colour) override { SetColor(colour, Colour::Keep); }
+    void Background(int colour) override { SetColor(Colour::Keep, colour); }
     void MoveRight(int cells) override {
-        Session.OutputText = "\x1bJ" + std::to_string(cells);
-        DoorPrintHere(-1, -1);
+        PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Keep, "\x1bJ" + std::to_string(cells));
     }
-    void Position(int row, int col) override {
-        Session.OutputText.clear();
-        DoorPrint(row, col, -1, -1, PrintMode::Text);
-    }
+    void Position(int row, int col) override { PrintText(row, col, Colour::Keep, Colour::Keep, ""); }
     void Field(std::string_view field) override { Text(FieldText(field)); }
 };
 
@@ -94,7 +87,7 @@ std::string FieldText(std::string_view field) { return FillField(field, SessionF
 
 std::string LibraryMessageFile(int n) {
     std::string name = Session.BaseName + ".SLB";
-    if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", 53);
+    if (!platform::FileExists(name)) LibraryFailure("The text library " + name + " is missing", RunError::FileNotFound);
     try {
         std::string library = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), LibraryBytes); });
         // Cut out of the library's own buffer: a copy made while the buffer
@@ -105,25 +98,24 @@ std::string LibraryMessageFile(int n) {
         library.erase(0, span.at);
         return library;
     } catch (const LibraryFault& fault) {
-        LibraryFailure(fault.what, 62);
+        LibraryFailure(fault.what, RunError::InputPastEnd);
     }
 }
 
 void ShowMessage(int n, bool clear) {
-    if (clear) SetColor(ClearWindow, -1);
+    if (clear) SetColor(ClearWindow, Colour::Keep);
     std::string message = LibraryMessageFile(n);
-    Session.OutputText.clear();
     DoorSteps steps;
     WalkMessage(message, steps);
     if (Session.EndAfterMessage) {
-        platform::Host().console.SetAttr(7);
+        platform::Host().console.SetAttr(Colour::Attribute(Colour::Grey, Colour::Black));
         DoorShutdown();
     }
 }
 
 void ShowHelp(int colour) {
     Session.TableShown = false;
-    ShowMessage(18, true);
+    ShowMessage(Message::InstructionsHeader, true);
     // A page left with "A" must not carry the file's retries over.
     auto lines = TrappedUse(
         [&] { return platform::ReadTextLines(Session.BaseName + ".HPS", ReadShare(), InstructionLines); });
@@ -135,30 +127,28 @@ void ShowHelp(int colour) {
             line[0] = ' ';
             column = std::max<int>(1, 40 - static_cast<int>(line.size() / 2));
         }
-        Session.OutputText = line;
-        DoorPrint(counter + 3, column, colour, -1, PrintMode::Text);
+        PrintText(counter + 3, column, colour, Colour::Keep, line);
         if (counter == 18) {
             counter = 0;
-            ShowMessage(19, false);
-            InputKey(InputKind::AlphaNumeric);
-            if (Upper(Session.LastKey) == "A") return;
+            ShowMessage(Message::InstructionsPagePrompt, false);
+            if (Upper(InputKey(InputKind::AlphaNumeric).text) == "A") return;
             ClearLines(4, 1, 21);
             ClearLines(23, 1, 23);
         }
     }
-    ShowMessage(20, false);
+    ShowMessage(Message::InstructionsEndPrompt, false);
     InputKey(InputKind::AlphaNumeric);
     ClearLines(23, 26, 23);
 }
 
 void TitleScreen() {
     std::string extension;
-    if (Session.DisplayMode == 1) extension = ".ANS";
-    else if (Session.DisplayMode == 2) extension = ".ASC";
+    if (Session.DisplayMode == Display::Colour) extension = ".ANS";
+    else if (Session.DisplayMode == Display::Mono) extension = ".ASC";
     else return;
     std::string name = Session.BaseName + extension;
     if (!platform::FileExists(name)) return;
-    SetColor(ClearWindow, -1);
+    SetColor(ClearWindow, Colour::Keep);
     // "S" returns early: the file's retries are forgotten before it can.
     std::string text = TrappedUse([&] { return platform::ReadFileBytes(name, ReadShare(), ScreenBytes); });
     if (!text.empty()) text.pop_back();  // the last byte is never shown
@@ -170,13 +160,13 @@ void TitleScreen() {
     for (int k = 0; k < 23; ++k) {
         std::string_view part = std::string_view(text).substr(at, piece);
         console.Feed(part);
-        Session.LastKey = ReadPauseKey();
+        std::string key = ReadPauseKey();
         if (!Session.LocalMode) {
             CheckCarrier();
-            Session.LastKey = ReadKey();
+            key = ReadKey();
             SendToCaller(part);
         }
-        if (Upper(Session.LastKey) == "S") return;
+        if (Upper(key) == "S") return;
         at += piece;
     }
     if (rest > 0) {

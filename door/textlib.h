@@ -7,10 +7,35 @@
 
 #include "door/session.h"
 
+// The messages of the text library (data/messages.txt), by number.
+namespace Message {
+enum Number : int {
+    OpeningScreen = 1,
+    MidnightTimeCut = 3,
+    ColourQuestion = 9,
+    CommandLineHelp = 10,
+    DropFileKind = 11,
+    ConfigurationUnreadable = 13,
+    DropFileMissing = 15,
+    DropFileUnreadable = 16,
+    TimeAllowance = 17,
+    InstructionsHeader = 18,
+    InstructionsPagePrompt = 19,
+    InstructionsEndPrompt = 20,
+    CarrierLost = 21,
+    SysopChatFrame = 22,
+    TimeLimit = 23,
+    EditorListScreen = 25,
+    EditorRecordForm = 26,
+    EditorLeaveQuestion = 27,
+    SetupForm = 32,
+};
+}  // namespace Message
+
 // Draws message n of the text library on both screens (clear: the window is
 // cleared first).  It ends the program in three cases: the library is missing
 // (error 53) or does not hold message n (error 62), both through the fatal
-// report; the carrier drops while it is drawn (as every DoorPrint); and
+// report; the carrier drops while it is drawn (as every PrintText); and
 // Session.EndAfterMessage is set, as the error trap sets it to show a
 // start-up stage's message as its last word, after which the door shuts
 // down in grey on black.

@@ -49,16 +49,16 @@ Line ChampionPieces(const std::string& title, const ChampionLine& champion) {
 std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std::vector<size_t>& ranking) {
     std::vector<Line> lines = {
         {{"1;37", std::string(20, ' ') + "- The Skarnvolden Card Game Score Card -"}},
-        {{"0;35", Repeat(223, 79)}},
+        {{"0;35", Repeat(Glyph::UpperHalf, 79)}},
         ChampionPieces("All Time Champion ",
                        MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed)),
-        {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
+        {{"0;35", std::string(5, ' ') + Repeat(Glyph::Horizontal1, 70)}},
         ChampionPieces("Last Months Champion ",
                        MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed)),
-        {{"0;35", Repeat(205, 79)}},
+        {{"0;35", Repeat(Glyph::Horizontal2, 79)}},
         {{"0;36", " Rank       Players                  Monthly            Last             Days"}},
         {{"0;36", "  ##         Name                     Score            Played           Played"}},
-        {{"0;35", Repeat(205, 79)}},
+        {{"0;35", Repeat(Glyph::Horizontal2, 79)}},
     };
     const size_t listed = std::min(ranking.size(), ListedPlayers);
     for (size_t i = 1; i <= listed; ++i) {
@@ -69,7 +69,7 @@ std::vector<Line> ScoreCard(const std::vector<PlayerRecord>& players, const std:
                          {"0;31", row.lastPlayed},
                          {"1;33", row.days}});
     }
-    lines.push_back({{"0;35", Repeat(223, 79)}});
+    lines.push_back({{"0;35", Repeat(Glyph::UpperHalf, 79)}});
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "game/closing.h"
 
+#include "door/config.h"
 #include "door/errortrap.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -23,24 +24,26 @@ void CloseGame() {
     bool updating = !(reason == Exit::AlreadyPlayed || reason == Exit::QuitBeforePlaying || reason == Exit::NotAnsi ||
                       reason == Exit::DeclinedTimeAdjustment || reason == Exit::MaintenanceTimeOut);
     if (updating) {
-        if (reason != Exit::CarrierDropped) PrintText(1, 1, ClearWindow, -1, "");
-        PrintText(1, 1, 14, 0, "Updating ");
-        PrintText(-1, -1, 15, -1, "Records");
-        PrintText(-1, -1, 14, -1, " & ");
-        PrintText(-1, -1, 15, -1, "Bulletins");
-        PrintText(-1, -1, 12, -1, ".....");
+        if (reason != Exit::CarrierDropped) PrintText(1, 1, ClearWindow, Colour::Keep, "");
+        PrintText(1, 1, Colour::Yellow, Colour::Black, "Updating ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Records");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " & ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Bulletins");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, ".....");
         SavePlayer();
         if (hungUp) WriteLog(reason);
         WriteBulletins();
     } else {
-        PrintText(1, 1, ClearWindow, -1, "");
+        PrintText(1, 1, ClearWindow, Colour::Keep, "");
     }
-    PrintText(3, 1, 14, 0, "Closing the ");
-    PrintText(-1, -1, 12, -1, Session.BbsType);
-    PrintText(-1, -1, 14, -1, " Door and Returning to ");
-    PrintText(-1, -1, 15, -1, Session.BbsName);
-    PrintText(-1, -1, 14, -1, "...");
-    PrintText(5, 1, 7, -1, "Please Wait...");
+    PrintPlacements({
+        {3, 1, Colour::Yellow, Colour::Black, "Closing the "},
+        {AtCursor, AtCursor, Colour::LightRed, Colour::Keep, Session.BbsType},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " Door and Returning to "},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, Session.BbsName},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "..."},
+        {5, 1, Colour::Grey, Colour::Keep, "Please Wait..."},
+    });
     if (!(hungUp && updating)) WriteLog(reason);
     DoorShutdown();
 }
@@ -50,45 +53,47 @@ void GameOver(bool noBanner) {
     int row = 19, col = 32;
     if (!noBanner) {
         ClearCards();
-        PrintText(9, 53, 12, 0, "*");
-        PrintText(-1, -1, 15, -1, " G A M E  O V E R ");
-        PrintText(-1, -1, 12, -1, "*");
+        PrintText(9, 53, Colour::LightRed, Colour::Black, "*");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, " G A M E  O V E R ");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "*");
         row = 11;
         col = 55;
     }
-    PrintText(row, col, 13, -1, "View Score Board");
-    PrintText(row + 1, col + 2, 5, -1, "[");
-    PrintText(-1, -1, 14, -1, "Y");
-    PrintText(-1, -1, 5, -1, "]es / [");
-    PrintText(-1, -1, 14, -1, "N");
-    PrintText(-1, -1, 5, -1, "]o");
+    PrintPlacements({
+        {row, col, Colour::LightMagenta, Colour::Keep, "View Score Board"},
+        {row + 1, col + 2, Colour::Magenta, Colour::Keep, "["},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "Y"},
+        {AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]es / ["},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "N"},
+        {AtCursor, AtCursor, Colour::Magenta, Colour::Keep, "]o"},
+    });
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        std::string key = Session.LastKey;
-        if (key == "y" || key == "Y") {
+        const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
+        if (key == "Y") {
             ShowScoreBoard(true);
             break;
         }
-        if (key == "n" || key == "N") break;
+        if (key == "N") break;
     }
-    PrintText(1, 1, ClearWindow, -1, "");
+    PrintText(1, 1, ClearWindow, Colour::Keep, "");
     Session.ExitReason = Exit::Normal;
     CloseGame();
 }
 
 void QuitPrompt() {
-    DoorPrintHere(-1, 0);
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 46, 18);
-    PrintText(18, 52, 15, 0, "Quit Game [ ]es / [ ]o");
-    PrintText(18, 63, 14, -1, "Y");
-    PrintText(18, 71, -1, -1, "N");
+    PrintText(18, 52, Colour::White, Colour::Black, "Quit Game [ ]es / [ ]o");
+    PrintText(18, 63, Colour::Yellow, Colour::Keep, "Y");
+    PrintText(18, 71, Colour::Keep, Colour::Keep, "N");
+    bool yes;
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        for (char& c : Session.LastKey) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (Session.LastKey == "Y" || Session.LastKey == "N") break;
+        const std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
+        yes = key == "Y";
+        if (yes || key == "N") break;
     }
     ClearLines(18, 46, 18);
-    if (Session.LastKey == "Y") {
+    if (yes) {
         GameOver(false);
     }
 }

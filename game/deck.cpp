@@ -17,15 +17,16 @@ ShuffleSource source = nullptr;
 
 uint32_t Draw(uint32_t n) { return source ? source(n) : RandomBelow(n); }
 
-void Mix(bool showProgress) {
+void Mix(CardDeck& deck, bool showProgress) {
     for (int k = 1; k <= 104; ++k) {
         uint32_t a, b;
         do {
             a = Draw(52) + 1;
             b = Draw(52) + 1;
         } while (a == b);
-        if (showProgress && (k == 1 || k == 50 || k == 100)) PrintText(-1, -1, 12, 0, ".");
-        std::swap(Game.Deck[a], Game.Deck[b]);
+        if (showProgress && (k == 1 || k == 50 || k == 100))
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Black, ".");
+        std::swap(deck[a], deck[b]);
     }
 }
 
@@ -33,28 +34,30 @@ void Mix(bool showProgress) {
 
 void SetShuffleSource(ShuffleSource s) { source = s; }
 
-void BuildDeck() {
-    int suit = 2;
-    int colour = Session.DisplayMode == 2 ? 0 : 4;
+CardDeck BuildDeck(bool monochrome) {
+    CardDeck deck{};
+    int suit = Glyph::Heart - 1;
+    int colour = monochrome ? Colour::Black : Colour::Red;
     size_t n = 0;
     for (int i = 0; i < 4; ++i) {
         ++suit;
-        if (suit > 4) colour = 0;
-        for (int r = 1; r <= 13; ++r) Game.Deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
+        if (suit > Glyph::Diamond) colour = Colour::Black;
+        for (int r = 1; r <= 13; ++r) deck[++n] = Card{suit, r == 1 ? int{14} : r, colour, false};
     }
+    return deck;
 }
 
-void MixDeck() { Mix(false); }
+void MixDeck(CardDeck& deck) { Mix(deck, false); }
 
 void Shuffle() {
-    PrintText(18, 54, 15, 0, "Shuffling");
-    BuildDeck();
-    PrintText(-1, -1, 12, 0, ".");
-    Mix(true);
-    PrintText(-1, -1, 15, -1, "Done");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(18, 54, Colour::White, Colour::Black, "Shuffling");
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Black, ".");
+    Mix(Game.Deck, true);
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Done");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(3, true);
-    PrintText(-1, -1, -1, 0, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 54, 18);
 }
 
@@ -78,21 +81,23 @@ void LayNormalRound() {
 }
 
 void WriteGuessPrompt() {
-    PrintText(18, 51, 15, 0, "Next Card ");
-    PrintText(-1, -1, 14, -1, "L");
-    PrintText(-1, -1, 15, -1, "ower ");
-    PrintText(-1, -1, 15, -1, "/ ");
-    PrintText(-1, -1, 14, -1, "H");
-    PrintText(-1, -1, 15, -1, "igher");
+    PrintPlacements({
+        {18, 51, Colour::White, Colour::Black, "Next Card "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "L"},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "ower "},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "/ "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, "H"},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, "igher"},
+    });
 }
 
 GuessOutcome GuessLoop() {
     for (;;) {
         if (Game.CorrectCount == 4) return GuessOutcome::Won;
         WriteGuessPrompt();
-        InputKey(InputKind::AlphaNumeric);
-        const std::string key = UpperCase(Session.LastKey);
-        if (key == "END_CHAT" || key == "R") {
+        const Answer answer = InputKey(InputKind::AlphaNumeric);
+        const std::string key = UpperCase(answer.text);
+        if (answer.ended == Ended::Chat || key == "R") {
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }
@@ -114,13 +119,13 @@ GuessOutcome GuessLoop() {
                 Game.ChangeAvailable = false;
             }
         } else if (key == "I") {
-            ShowHelp(15);
+            ShowHelp(Colour::White);
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         } else if (key == "Q") {
             QuitPrompt();
         } else if (key == "A") {
-            ToggleColourMono();
+            Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
             Game.RedrawPending = true;
             return GuessOutcome::Redraw;
         }
@@ -143,8 +148,8 @@ void ChangeCard(int spare, int last) {
 void AnnounceCorrect() {
     ++Game.CorrectCount;
     TurnUpCard();
-    PrintText(18, 56, 15, 0, "You're Correct");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(18, 56, Colour::White, Colour::Black, "You're Correct");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -152,9 +157,9 @@ void AnnounceCorrect() {
 void AnnounceTie() {
     ++Game.CorrectCount;
     TurnUpCard();
-    PrintText(18, 50, 15, 0, "Cards Tie");
-    PrintText(-1, -1, 12, -1, " / ");
-    PrintText(-1, -1, 15, -1, "You May Continue");
+    PrintText(18, 50, Colour::White, Colour::Black, "Cards Tie");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, " / ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "You May Continue");
     Pause(2, true);
     ClearMessageRow();
 }
@@ -162,8 +167,8 @@ void AnnounceTie() {
 void AnnounceWrong() {
     Game.CorrectCount = 0;
     TurnUpCard();
-    PrintText(18, 57, 15, 0, "You're Wrong");
-    PrintText(-1, -1, 12, -1, "!");
+    PrintText(18, 57, Colour::White, Colour::Black, "You're Wrong");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
     Pause(2, true);
     ClearLines(18, 46, 18);
     if (Game.SuperRound) return;

@@ -19,9 +19,10 @@ void SetShuffleSource(ShuffleSource source);
 // Builds the Deck in order and mixes it with 104 exchanges, showing
 // "Shuffling...." and "Done!" on row 18.  Every card comes out face down.
 void Shuffle();
-// The two halves of the Shuffle, without the screen.
-void BuildDeck();
-void MixDeck();
+// The two halves of the Shuffle, without the screen: the deck in order
+// (its red suits black when the cards are monochrome), and the exchanges.
+CardDeck BuildDeck(bool monochrome);
+void MixDeck(CardDeck& deck);
 
 void LayNormalRound();
 

@@ -20,26 +20,28 @@
 
 namespace {
 
-void ClearScreen() { PrintText(1, 1, ClearWindow, 0, ""); }
+void ClearScreen() { PrintText(1, 1, ClearWindow, Colour::Black, ""); }
 
-const std::string Block(1, static_cast<char>(219));
+const std::string Block(1, static_cast<char>(Glyph::Block));
 
 void DrawMenu() {
     ClearScreen();
-    PrintText(5, 25, 13, 0, Block);
-    PrintText(-1, -1, 13, 5, Repeat(223, 29) + Block);
-    PrintText(6, 25, 13, 0, Block);
-    PrintText(-1, -1, 13, 5, "  ");
-    PrintText(-1, -1, 14, 5, "The Skarnvolden Card Game  ");
-    PrintText(-1, -1, 13, -1, Block);
-    PrintText(7, 25, 13, 0, Block);
-    PrintText(-1, -1, 13, 5, Repeat(220, 29) + Block);
-    PrintText(8, 25, 7, 0, std::string(31, ' '));
-    PrintText(9, 25, 13, 5, Block + Repeat(223, 29) + Block);
+    PrintPlacements({
+        {5, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::UpperHalf, 29) + Block},
+        {6, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, "  "},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Magenta, "The Skarnvolden Card Game  "},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Keep, Block},
+        {7, 25, Colour::LightMagenta, Colour::Black, Block},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Repeat(Glyph::LowerHalf, 29) + Block},
+        {8, 25, Colour::Grey, Colour::Black, std::string(31, ' ')},
+        {9, 25, Colour::LightMagenta, Colour::Magenta, Block + Repeat(Glyph::UpperHalf, 29) + Block},
+    });
     auto frameRow = [](int row) {
-        PrintText(row, 25, 13, 5, Block + " ");
-        PrintText(-1, -1, 7, 0, std::string(27, ' '));
-        PrintText(-1, -1, 13, 5, " " + Block);
+        PrintText(row, 25, Colour::LightMagenta, Colour::Magenta, Block + " ");
+        PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black, std::string(27, ' '));
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, " " + Block);
     };
     frameRow(10);
     struct Option {  // letters, not pointers: nothing to relocate in every node
@@ -54,17 +56,19 @@ void DrawMenu() {
                                       {"5", "Toggle Color / Mono   ", 0}};
     for (int i = 0; i < 5; ++i) {
         int row = 11 + i;
-        PrintText(row, 25, 13, 5, Block + " ");
-        PrintText(-1, -1, 7, 0, " ");
-        PrintText(-1, -1, 13, 0, "[");
-        PrintText(-1, -1, 14, 0, options[i].digit);
-        PrintText(-1, -1, 13, 0, "] ");
-        PrintText(-1, -1, 15, 0, options[i].label);
-        if (options[i].padding > 0) PrintText(-1, -1, 7, 0, std::string(static_cast<size_t>(options[i].padding), ' '));
-        PrintText(-1, -1, 13, 5, " " + Block);
+        PrintText(row, 25, Colour::LightMagenta, Colour::Magenta, Block + " ");
+        PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black, " ");
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Black, "[");
+        PrintText(AtCursor, AtCursor, Colour::Yellow, Colour::Black, options[i].digit);
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Black, "] ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Black, options[i].label);
+        if (options[i].padding > 0)
+            PrintText(AtCursor, AtCursor, Colour::Grey, Colour::Black,
+                      std::string(static_cast<size_t>(options[i].padding), ' '));
+        PrintText(AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, " " + Block);
     }
     frameRow(16);
-    PrintText(17, 25, 13, 5, Block + Repeat(220, 29) + Block);
+    PrintText(17, 25, Colour::LightMagenta, Colour::Magenta, Block + Repeat(Glyph::LowerHalf, 29) + Block);
 }
 
 void OpeningEffect() {
@@ -78,7 +82,7 @@ void OpeningEffect() {
 void ReadGameSettings() {
     auto share = Session.MultiNode ? platform::Share::Shared : platform::Share::None;
     auto lines = TrappedUse([&] { return platform::ReadTextLines(Session.ConfigPath, share, ConfigLines); });
-    if (lines.size() < 13) RaiseError(62);  // input past end of file
+    if (lines.size() < 13) RaiseError(RunError::InputPastEnd);
     Game.ExtraDaysPerDay = NumericValue16(lines[11]);
     Game.PlayAheadStartDay = NumericValue16(lines[12]);
     if (Game.PlayAheadStartDay < 1 || Game.PlayAheadStartDay > 31) Game.PlayAheadStartDay = 31;
@@ -134,11 +138,11 @@ int RunProgram(const std::string& commandTail) {
         } catch (const platform::UnfitFile& error) {
             // A file the door reads whole is a FIFO, a device or too large:
             // the sysop is told which.
-            LibraryFailure(error.what(), 75);
+            LibraryFailure(error.what(), RunError::PathFileAccess);
         } catch (const std::bad_alloc&) {
-            FatalReport(7);  // out of memory
+            FatalReport(RunError::OutOfMemory);
         } catch (const std::exception& error) {
-            LibraryFailure(error.what(), 51);  // internal error
+            LibraryFailure(error.what(), RunError::InternalError);
         }
     } catch (const ProgramEnd&) {
     }
@@ -149,30 +153,29 @@ void MainMenu() {
     for (;;) {
         DrawMenu();
         for (bool redraw = false; !redraw;) {
-            InputKey(InputKind::AlphaNumeric);
-            std::string key = UpperCase(Session.LastKey);
+            std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
             if (key == "1") {
                 OpeningEffect();
                 return;
             }
             redraw = true;
             if (key == "2") ShowScoreBoard(true);
-            else if (key == "3") ShowHelp(15);
+            else if (key == "3") ShowHelp(Colour::White);
             else if (key == "4") ConfirmQuit();
-            else if (key == "5" || key == "A") Session.DisplayMode = Session.DisplayMode == 1 ? 2 : 1;
+            else if (key == "5" || key == "A")
+                Session.DisplayMode = Session.DisplayMode == Display::Colour ? Display::Mono : Display::Colour;
             else redraw = false;
         }
     }
 }
 
 void ConfirmQuit() {
-    for (int row = 11; row <= 15; ++row) PrintText(row, 27, -1, 0, std::string(27, ' '));
-    PrintText(11, 30, 15, -1, "Do you really want to");
-    PrintText(12, 30, -1, -1, "quit before you play?");
-    PrintText(14, 30, -1, -1, "Choose [Y]es or [N]o ");
+    for (int row = 11; row <= 15; ++row) PrintText(row, 27, Colour::Keep, Colour::Black, std::string(27, ' '));
+    PrintText(11, 30, Colour::White, Colour::Keep, "Do you really want to");
+    PrintText(12, 30, Colour::Keep, Colour::Keep, "quit before you play?");
+    PrintText(14, 30, Colour::Keep, Colour::Keep, "Choose [Y]es or [N]o ");
     for (;;) {
-        InputKey(InputKind::Alpha);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::Alpha).text);
         if (key == "Y") {
             ClearScreen();
             Session.ExitReason = Exit::QuitBeforePlaying;
@@ -184,15 +187,17 @@ void ConfirmQuit() {
 
 void OncePerDayScreen() {
     ClearScreen();
-    PrintText(10, 22, 13, 5, " " + Repeat(220, 34) + " ");
-    PrintText(11, 22, 13, 5, " " + Block);
-    PrintText(-1, -1, 15, 0, "   THE SKARNVOLDEN CARD GAME    ");
-    PrintText(-1, -1, 13, 5, Block + " ");
-    PrintText(12, 22, 13, 5, " " + Repeat(223, 34) + " ");
-    PrintText(14, 20, 15, 0, "This Game May Only Be Played Once A Day");
+    PrintPlacements({
+        {10, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::LowerHalf, 34) + " "},
+        {11, 22, Colour::LightMagenta, Colour::Magenta, " " + Block},
+        {AtCursor, AtCursor, Colour::White, Colour::Black, "   THE SKARNVOLDEN CARD GAME    "},
+        {AtCursor, AtCursor, Colour::LightMagenta, Colour::Magenta, Block + " "},
+        {12, 22, Colour::LightMagenta, Colour::Magenta, " " + Repeat(Glyph::UpperHalf, 34) + " "},
+        {14, 20, Colour::White, Colour::Black, "This Game May Only Be Played Once A Day"},
+    });
     if (Game.Player.ExtraDaysToday >= Game.ExtraDaysPerDay)
-        PrintText(16, 18, 14, 0, "You've Played Today And Used All Extra Days");
-    else PrintText(16, 16, 14, 0, "And You Have No Missed Days Or Can't Play Ahead");
+        PrintText(16, 18, Colour::Yellow, Colour::Black, "You've Played Today And Used All Extra Days");
+    else PrintText(16, 16, Colour::Yellow, Colour::Black, "And You Have No Missed Days Or Can't Play Ahead");
     Pause(10, true);
     Session.ExitReason = Exit::AlreadyPlayed;
     CloseGame();

@@ -14,13 +14,11 @@ void StartPlay() {
     Game.DialogueColumn = 20;
     if (Game.ExtraDaysPerDay > Game.Player.ExtraDaysToday) {
         if (Game.MissedDays > 0) {
-            Session.OutputText = "You've Played Today, But Have Missed Days Available";
-            DoorPrint(21, 15, 15, 0, PrintMode::Text);
+            PrintText(21, 15, Colour::White, Colour::Black, "You've Played Today, But Have Missed Days Available");
             GameEnd();
         }
         if (Game.AheadDays > 0 && Game.Today >= Game.PlayAheadStartDay) {
-            Session.OutputText = "You've Played Today, But Can Play Days Ahead";
-            DoorPrint(21, 18, 5, 0, PrintMode::Text);
+            PrintText(21, 18, Colour::Magenta, Colour::Black, "You've Played Today, But Can Play Days Ahead");
             GameEnd();
         }
     }

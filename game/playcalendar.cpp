@@ -27,22 +27,21 @@ std::string Seven(const std::string& inner, int between) {
 }
 
 // A frame piece after one in a colour of its own: back to the frame's colour.
-void Frame(const std::string& text) { PrintText(-1, -1, 5, 0, text); }
+void Frame(const std::string& text) { PrintText(AtCursor, AtCursor, Colour::Magenta, Colour::Black, text); }
 
 // A count of days raised by one.  The player file keeps its counts in 16
 // bits, and the session's extra days are added to them: a count past what
 // 16 bits hold is an overflow.
 template <class Count>
 void CountUp(Count& count) {
-    if (count == INT16_MAX) RaiseError(OverflowError);
+    if (count == INT16_MAX) RaiseError(RunError::Overflow);
     ++count;
 }
 
 // Reads one key until it is Y or N; returns true for Y.
 bool AskYesNo() {
     for (;;) {
-        InputKey(InputKind::AlphaNumeric);
-        std::string key = UpperCase(Session.LastKey);
+        std::string key = UpperCase(InputKey(InputKind::AlphaNumeric).text);
         if (key == "Y") return true;
         if (key == "N") return false;
     }
@@ -65,25 +64,25 @@ void OfferExtraDay() {
     if (Game.ExtraDaysPerDay <= Game.Player.ExtraDaysToday) EndWithBanner();
     if (!Game.CameInPlayed) {
         ClearCards();
-        PrintText(9, 58, 15, 0, "Check For");
-        PrintText(10, 50, 12, -1, "Missed ");
-        PrintText(-1, -1, 15, -1, "Or ");
-        PrintText(-1, -1, 12, -1, "Play Ahead ");
-        PrintText(-1, -1, 15, -1, "Days ?");
-        PrintText(12, 57, 5, -1, "[");
+        PrintText(9, 58, Colour::White, Colour::Black, "Check For");
+        PrintText(10, 50, Colour::LightRed, Colour::Keep, "Missed ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Or ");
+        PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Play Ahead ");
+        PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Days ?");
+        PrintText(12, 57, Colour::Magenta, Colour::Keep, "[");
         for (auto [text, fg] : {std::pair{"Y", 15}, {"]", 5}, {"es ", 15}, {"/ [", 5}, {"N", 15}, {"]", 5}, {"o", 15}})
-            PrintText(-1, -1, fg, -1, text);
+            PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
         if (!AskYesNo()) EndWithBanner();
-        PrintText(1, 1, ClearWindow, -1, "");
+        PrintText(1, 1, ClearWindow, Colour::Keep, "");
     }
     Session.TableShown = false;
     const bool aheadOpen = Game.Today >= Game.PlayAheadStartDay;
     const int lastDay = aheadOpen ? DaysInMonth() : Game.Today;
     ShowCalendar(aheadOpen);
-    if (Game.MissedDays > 0) PrintText(17, 24, 14, 0, "Make-Up Missed Days?");
-    else PrintText(17, 26, 14, 0, "Play Days Ahead?");
+    if (Game.MissedDays > 0) PrintText(17, 24, Colour::Yellow, Colour::Black, "Make-Up Missed Days?");
+    else PrintText(17, 26, Colour::Yellow, Colour::Black, "Play Days Ahead?");
     for (auto [text, fg] : {std::pair{" [", 14}, {"Y", 15}, {"]es / [", 14}, {"N", 15}, {"]o", 14}})
-        PrintText(-1, -1, fg, -1, text);
+        PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
     if (!AskYesNo()) {
         if (Game.CameInPlayed) {
             Session.ExitReason = Exit::AlreadyPlayed;
@@ -92,16 +91,17 @@ void OfferExtraDay() {
         GameOver(true);
     }
     Game.CameInPlayed = false;
-    PrintText(19, Game.DialogueColumn + 4, -1, 0, std::string(33, ' '));
-    PrintText(19, 30, 14, -1, "Enter Day Number:");
+    PrintText(19, Game.DialogueColumn + 4, Colour::Keep, Colour::Black, std::string(33, ' '));
+    PrintText(19, 30, Colour::Yellow, Colour::Keep, "Enter Day Number:");
     int day;
     for (;;) {
-        Session.OutputText.clear();
-        InputField(19, 48, 15, 0, 4, InputKind::Digits, KeyEcho::Positioned);
+        const Answer answer = InputField(19, 48, Colour::White, Colour::Black, 4, InputKind::Digits,
+                                         KeyEcho::Positioned);
         // After a sysop chat (its rectangle already drawn back) or a local
         // navigation key the day is simply asked again: neither is an answer.
-        if (!Session.LastKey.empty() && (Session.LastKey[0] < '0' || Session.LastKey[0] > '9')) continue;
-        const int32_t d = NumericValue(Session.LastKey);
+        const std::string& typed = answer.text;
+        if (answer.ended == Ended::Chat || (!typed.empty() && (typed[0] < '0' || typed[0] > '9'))) continue;
+        const int32_t d = NumericValue(typed);
         if (d <= 0) {
             // Leaving here has no reason of its own.
             Session.ExitReason = Exit::None;
@@ -112,7 +112,7 @@ void OfferExtraDay() {
             day = d;
             break;
         }
-        PrintText(19, 48, -1, 0, "  ");
+        PrintText(19, 48, Colour::Keep, Colour::Black, "  ");
     }
     Game.Player.DayMap[static_cast<size_t>(day - 1)] = 'X';
     Game.PlayAheadStartDay = Game.PlayAheadStartDayConfigured;
@@ -149,46 +149,60 @@ void ShowCalendar(bool aheadOpen) {
     const int year = NumericValue(date.substr(6, 4));
     const int days = DaysInMonth();
 
-    PrintText(3, 21, 15, 0, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
-    PrintText(4, 19, 5, 0, Code(201) + Seven(Repeat(205, 5), 209) + Code(187));
-    const std::string side = Code(186) + "   ";
-    const std::string cells = Seven("     ", 179);
-    const std::string rule = Seven(Repeat(196, 5), 197);
+    PrintText(3, 21, Colour::White, Colour::Black, "Sun   Mon   Tue   Wed   Thu   Fri   Sat");
+    PrintText(4, 19, Colour::Magenta, Colour::Black,
+              Code(Glyph::TopLeft2) + Seven(Repeat(Glyph::Horizontal2, 5), Glyph::TopTee12) + Code(Glyph::TopRight2));
+    const std::string side = Code(Glyph::Vertical2) + "   ";
+    const std::string cells = Seven("     ", Glyph::Vertical1);
+    const std::string rule = Seven(Repeat(Glyph::Horizontal1, 5), Glyph::Cross1);
     const char* status = "STATUS";
     for (int row = 5; row <= 18; ++row) {
         // Each row starts in the frame colour still in force: no colour is sent.
-        auto start = [row](const std::string& text) { PrintText(row, 15, -1, -1, text); };
+        auto start = [row](const std::string& text) { PrintText(row, 15, Colour::Keep, Colour::Keep, text); };
         if (row == 5) {
-            start(Code(214) + Repeat(196, 3) + Code(182) + cells + Code(199) + Repeat(196, 3) + Code(183));
+            start(Code(Glyph::TopLeft21) + Repeat(Glyph::Horizontal1, 3) + Code(Glyph::RightTee21) + cells +
+                  Code(Glyph::LeftTee21) + Repeat(Glyph::Horizontal1, 3) + Code(Glyph::TopRight21));
         } else if (row <= 13) {
             const bool ruled = row % 2 == 0;
-            const std::string line = side + Code(ruled ? 199 : 186) + (ruled ? rule : cells) + Code(ruled ? 182 : 186);
+            const std::string line = side + Code(ruled ? Glyph::LeftTee21 : Glyph::Vertical2) + (ruled ? rule : cells) +
+                                     Code(ruled ? Glyph::RightTee21 : Glyph::Vertical2);
             if (row >= 8) {
                 start(line + " ");
-                PrintText(-1, -1, 15, -1, std::string(1, status[row - 8]) + " ");
-                Frame(Code(186));
+                PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, std::string(1, status[row - 8]) + " ");
+                Frame(Code(Glyph::Vertical2));
             } else {
-                start(line + "   " + Code(186));
+                start(line + "   " + Code(Glyph::Vertical2));
             }
         } else if (row == 14) {
-            std::string line = side + Code(199) + Repeat(196, 5) + Code(197) + Repeat(196, 5);
-            for (int i = 0; i < 5; ++i) line += Code(193) + Repeat(196, 5);
-            start(line + Code(182) + "   " + Code(186));
+            std::string line = side + Code(Glyph::LeftTee21) + Repeat(Glyph::Horizontal1, 5) + Code(Glyph::Cross1) +
+                               Repeat(Glyph::Horizontal1, 5);
+            for (int i = 0; i < 5; ++i) line += Code(Glyph::BottomTee1) + Repeat(Glyph::Horizontal1, 5);
+            start(line + Code(Glyph::RightTee21) + "   " + Code(Glyph::Vertical2));
         } else if (row == 15) {
-            start(side + Code(186) + "     " + Code(179));
-            for (auto [text, fg] : {std::pair{" O", 12}, {"=", 15}, {"Playable", 11}, {" X", 12}, {"=", 15},
-                                    {"Played", 11}, {" U", 12}, {"=", 15}, {"Unplayable", 11}})
-                PrintText(-1, -1, fg, -1, text);
-            Frame("  " + Code(186) + "   " + Code(186));
+            start(side + Code(Glyph::Vertical2) + "     " + Code(Glyph::Vertical1));
+            for (auto [text, fg] : {std::pair{" O", Colour::LightRed},
+                                    {"=", Colour::White},
+                                    {"Playable", Colour::LightCyan},
+                                    {" X", Colour::LightRed},
+                                    {"=", Colour::White},
+                                    {"Played", Colour::LightCyan},
+                                    {" U", Colour::LightRed},
+                                    {"=", Colour::White},
+                                    {"Unplayable", Colour::LightCyan}})
+                PrintText(AtCursor, AtCursor, fg, Colour::Keep, text);
+            Frame("  " + Code(Glyph::Vertical2) + "   " + Code(Glyph::Vertical2));
         } else if (row == 16) {
-            start(side + Code(199) + Repeat(196, 5) + Code(217));
-            PrintText(-1, -1, 15, -1, "  ## ");
-            PrintText(-1, -1, 3, -1, "Make-Up Days Allowed Per Day  ");
-            Frame(Code(186) + "   " + Code(186));
+            start(side + Code(Glyph::LeftTee21) + Repeat(Glyph::Horizontal1, 5) + Code(Glyph::BottomRight1));
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "  ## ");
+            PrintText(AtCursor, AtCursor, Colour::Cyan, Colour::Keep, "Make-Up Days Allowed Per Day  ");
+            Frame(Code(Glyph::Vertical2) + "   " + Code(Glyph::Vertical2));
         } else if (row == 17) {
-            start(side + Code(186) + std::string(41, ' ') + Code(186) + "   " + Code(186));
+            start(side + Code(Glyph::Vertical2) + std::string(41, ' ') + Code(Glyph::Vertical2) + "   " +
+                  Code(Glyph::Vertical2));
         } else {
-            start(Code(200) + Repeat(205, 3) + Code(202) + Repeat(205, 41) + Code(202) + Repeat(205, 3) + Code(188));
+            start(Code(Glyph::BottomLeft2) + Repeat(Glyph::Horizontal2, 3) + Code(Glyph::BottomTee2) +
+                  Repeat(Glyph::Horizontal2, 41) + Code(Glyph::BottomTee2) + Repeat(Glyph::Horizontal2, 3) +
+                  Code(Glyph::BottomRight2));
         }
     }
 
@@ -196,11 +210,11 @@ void ShowCalendar(bool aheadOpen) {
     const std::string name = UpperCase(MonthName(m));
     const int first = name.size() <= 3 ? 10 : name.size() <= 5 ? 9 : name.size() <= 8 ? 8 : 7;
     for (size_t i = 0; i < name.size(); ++i)
-        PrintText(first + static_cast<int>(i), 17, 15, 0, std::string(1, name[i]));
+        PrintText(first + static_cast<int>(i), 17, Colour::White, Colour::Black, std::string(1, name[i]));
 
     std::string allowed = std::to_string(Game.ExtraDaysPerDay);
     if (Game.ExtraDaysPerDay >= 0 && Game.ExtraDaysPerDay < 10) allowed = "0" + allowed;
-    PrintText(16, 28, -1, -1, allowed);
+    PrintText(16, 28, Colour::Keep, Colour::Keep, allowed);
 
     int column = 20 + 6 * WeekdayOfFirst(month, year);
     int row = 5;
@@ -209,8 +223,12 @@ void ShowCalendar(bool aheadOpen) {
                          ? Game.Player.DayMap[static_cast<size_t>(d - 1)]
                          : 'O';
         if (d > Game.Today && !aheadOpen) state = 'U';
-        PrintText(row, column, d == Game.Today ? 7 : 15, 0, (d < 10 ? " " : "") + std::to_string(d));
-        PrintText(-1, -1, state == 'O' ? 10 : state == 'X' ? 12 : 3, -1, std::string(" ") + state);
+        PrintText(row, column, d == Game.Today ? 7 : 15, Colour::Black, (d < 10 ? " " : "") + std::to_string(d));
+        PrintText(AtCursor, AtCursor,
+                  state == 'O'   ? 10
+                  : state == 'X' ? 12
+                                 : 3,
+                  Colour::Keep, std::string(" ") + state);
         if (column == 56) {
             column = 20;
             row += 2;

@@ -272,7 +272,7 @@ void DailyUpkeep() {
                 file.Close();
                 return false;
             } catch (const platform::DosError& error) {
-                if (!opened && error.number == 70 && MultiNode() && platform::FileExists(MarkerFile())) return true;
+                if (!opened && error.number == RunError::PermissionDenied && MultiNode() && platform::FileExists(MarkerFile())) return true;
                 throw;  // anyone else holding it is done in a moment: the error trap waits
             }
         });

@@ -57,25 +57,25 @@ int SuperSpare() {
 }
 
 // Keys that leave for the redraw path, at any prompt of the game.
-bool RedrawKey(const std::string& key) {
-    if (key == "END_CHAT" || key == "R") return true;
+bool RedrawKey(const Answer& answer, const std::string& key) {
+    if (answer.ended == Ended::Chat || key == "R") return true;
     if (key == "I") {
-        ShowHelp(15);
+        ShowHelp(Colour::White);
         return true;
     }
     if (key == "A") {
-        ToggleColourMono();
+        Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
         return true;
     }
     return false;
 }
 
 void WonRound() {
-    PrintText(18, 55, 15, 0, "You Win ");
-    PrintText(-1, -1, 12, -1, "Round ");
-    PrintText(-1, -1, 15, -1, std::to_string(Game.RoundNumber));
+    PrintText(18, 55, Colour::White, Colour::Black, "You Win ");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Round ");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, std::to_string(Game.RoundNumber));
     Game.PlayAccount = AddMoney(Game.PlayAccount, RoundValue);
-    ShowPlayAccount();
+    ShowPlayAccount(Game.PlayAccount);
     Pause(2, true);
     RemoveNormalRound();
     ClearLines(18, 46, 18);
@@ -86,11 +86,11 @@ Outcome EndCheck() {
     // Bankrupt: on the final card the poured-in score is gone as well.
     if (Game.CurrentSlot == 13) Game.Player.MonthlyScore = 0;
     Game.PlayAccount = 0;
-    ShowBankAccount();
-    ShowPlayAccount();
-    PrintText(18, 56, 15, 0, "You ");
-    PrintText(-1, -1, 12, -1, "Bankrupted");
-    PrintText(-1, -1, 15, -1, "!");
+    ShowBankAccount(Game.Player.MonthlyScore);
+    ShowPlayAccount(Game.PlayAccount);
+    PrintText(18, 56, Colour::White, Colour::Black, "You ");
+    PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Bankrupted");
+    PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "!");
     Pause(3, true);
     return Outcome::Over;
 }
@@ -100,8 +100,8 @@ Outcome SuperGuess() {
     Game.SuperPhase = GuessDue;
     for (;;) {
         WriteGuessPrompt();
-        InputKey(InputKind::AlphaNumeric);
-        const std::string key = UpperCase(Session.LastKey);
+        const Answer answer = InputKey(InputKind::AlphaNumeric);
+        const std::string key = UpperCase(answer.text);
         if (key == "L" || key == "H") {
             ClearMessageRow();
             const int next = Game.Deck[static_cast<size_t>(Game.CurrentSlot)].Value;
@@ -109,16 +109,16 @@ Outcome SuperGuess() {
             // No ties here: equal cards lose the wager.
             if (key == "L" ? next < shown : next > shown) {
                 Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Wager);
-                ShowPlayAccount();
+                ShowPlayAccount(Game.PlayAccount);
                 AnnounceCorrect();
             } else {
                 Game.PlayAccount = SubtractMoney(Game.PlayAccount, Game.Wager);
-                ShowPlayAccount();
+                ShowPlayAccount(Game.PlayAccount);
                 AnnounceWrong();
             }
             return Outcome::Over;
         }
-        if (RedrawKey(key)) {
+        if (RedrawKey(answer, key)) {
             Game.RedrawPending = true;
             return Outcome::Redraw;
         }
@@ -132,20 +132,21 @@ Outcome WagerAndGuess() {
     const int length = std::min(digits, 9);
     const int column = WagerColumn(digits);
     const int entryColumn = column + 14;
-    PrintText(18, column, 15, 0, "Enter Wager :");
+    PrintText(18, column, Colour::White, Colour::Black, "Enter Wager :");
     for (;;) {
         Game.SuperPhase = WagerDue;
+        std::string shown;
         if (Game.CurrentSlot != 12) {
             Game.MinimumWager = 0;
-            Session.OutputText.clear();
         } else {
             // At least half of the score goes on the final card; Enter alone takes it.
             Game.MinimumWager = Game.PlayAccount / 2 / MoneyPerPoint * MoneyPerPoint;
-            Session.OutputText = MoneyText(Game.MinimumWager);
+            shown = MoneyText(Game.MinimumWager);
         }
-        InputField(18, entryColumn, 0, 7, length, InputKind::AlphaNumeric, KeyEcho::Positioned);
-        const std::string key = UpperCase(Session.LastKey);
-        if (RedrawKey(key)) {
+        const Answer answer = InputField(18, entryColumn, Colour::Black, Colour::Grey, length, InputKind::AlphaNumeric,
+                                         KeyEcho::Positioned, shown);
+        const std::string key = UpperCase(answer.text);
+        if (RedrawKey(answer, key)) {
             Game.RedrawPending = true;
             return Outcome::Redraw;
         }
@@ -159,12 +160,12 @@ Outcome WagerAndGuess() {
         if (key == "Q") {
             QuitPrompt();
             // The question took the prompt's row: put the prompt back.
-            PrintText(18, column, 15, 0, "Enter Wager :");
+            PrintText(18, column, Colour::White, Colour::Black, "Enter Wager :");
             continue;
         }
-        Game.Wager = EntryAmount(Session.LastKey);
+        Game.Wager = EntryAmount(answer.text);
         if (Game.Wager > 0 && Game.Wager <= Game.PlayAccount && Game.Wager >= Game.MinimumWager) break;
-        PrintText(18, entryColumn, 0, 7, std::string(static_cast<size_t>(length), ' '));
+        PrintText(18, entryColumn, Colour::Black, Colour::Grey, std::string(static_cast<size_t>(length), ' '));
     }
     return SuperGuess();
 }
@@ -188,18 +189,18 @@ Outcome SuperSteps(bool guessFirst) {
             // The final card: the month's score is staked with the game's.
             Game.PlayAccount = AddMoney(Game.PlayAccount, Game.Player.MonthlyScore);
             Game.Player.MonthlyScore = Game.PlayAccount;
-            ShowPlayAccount();
-            ShowBankAccount();
-            PrintText(18, 47, 15, 0, "Must Wager At Least ");
-            PrintText(-1, -1, 12, -1, "Half ");
-            PrintText(-1, -1, 15, -1, "Of Score");
+            ShowPlayAccount(Game.PlayAccount);
+            ShowBankAccount(Game.Player.MonthlyScore);
+            PrintText(18, 47, Colour::White, Colour::Black, "Must Wager At Least ");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Half ");
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "Of Score");
             Pause(3, true);
         }
         Game.RedrawPending = false;
         if (Game.CurrentSlot >= 13) {
             Game.Player.MonthlyScore = Game.PlayAccount;
-            ShowPlayAccount();
-            ShowBankAccount();
+            ShowPlayAccount(Game.PlayAccount);
+            ShowBankAccount(Game.Player.MonthlyScore);
             return EndCheck();
         }
         ClearMessageRow();
@@ -212,14 +213,14 @@ Outcome SuperRoundPlay() {
     Game.SuperRound = true;
     if (!Game.RedrawPending) {
         if (Game.PlayAccount > 0) {
-            PrintText(18, 55, 15, 0, "Super Round Bound");
-            PrintText(-1, -1, 12, -1, "!");
+            PrintText(18, 55, Colour::White, Colour::Black, "Super Round Bound");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "!");
             Pause(3, false);
         } else {
-            PrintText(18, 48, 15, 0, "Sorry");
-            PrintText(-1, -1, 12, -1, ", ");
-            PrintText(-1, -1, 15, -1, "No Score For ");
-            PrintText(-1, -1, 12, -1, "Super Round");
+            PrintText(18, 48, Colour::White, Colour::Black, "Sorry");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, ", ");
+            PrintText(AtCursor, AtCursor, Colour::White, Colour::Keep, "No Score For ");
+            PrintText(AtCursor, AtCursor, Colour::LightRed, Colour::Keep, "Super Round");
             Pause(3, true);
             ClearMessageRow();
             return Outcome::Over;
@@ -231,7 +232,7 @@ Outcome SuperRoundPlay() {
         Game.CurrentSlot = 2;
         Game.ChangeAvailable = true;
     }
-    PrintText(14, 21, 15, 0, "Super Round");
+    PrintText(14, 21, Colour::White, Colour::Black, "Super Round");
     for (int slot = 1; slot <= 15; ++slot) DrawSlot(slot);
     if (Game.SuperPhase == GuessDue) {
         Game.RedrawPending = false;
@@ -248,7 +249,7 @@ Outcome NormalRounds(bool resume) {
             LayNormalRound();
         }
         resume = false;
-        PrintText(14, 21, 15, 0, std::to_string(Game.RoundNumber));
+        PrintText(14, 21, Colour::White, Colour::Black, std::to_string(Game.RoundNumber));
         GuessOutcome result = GuessLoop();
         if (result == GuessOutcome::Redraw) return Outcome::Redraw;
         if (result == GuessOutcome::Won) WonRound();
@@ -259,7 +260,7 @@ Outcome NormalRounds(bool resume) {
 // The top of the game: the table drawn in full, then play from where it is.
 Outcome EnterTable() {
     DrawCardTable();
-    PrintText(5, 9, 15, 0, platform::VisibleText(Session.CallerName.substr(0, 20)));
+    PrintText(5, 9, Colour::White, Colour::Black, platform::VisibleText(Session.CallerName.substr(0, 20)));
     if (!Game.RedrawPending) {
         Game.RoundNumber = 0;
         Game.PlayAccount = 0;
@@ -269,12 +270,12 @@ Outcome EnterTable() {
     int month = 0;
     std::string day = MonthName(month) + " ";
     day += OrdinalText(Game.PlayDay) + " ";
-    PrintText(7, 16, 15, -1, day);
+    PrintText(7, 16, Colour::White, Colour::Keep, day);
     Session.TableShown = true;
     CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
-    PrintText(13, 21, -1, -1, std::to_string(Game.Player.DaysPlayed));
-    ShowPlayAccount();
-    ShowBankAccount();
+    PrintText(13, 21, Colour::Keep, Colour::Keep, std::to_string(Game.Player.DaysPlayed));
+    ShowPlayAccount(Game.PlayAccount);
+    ShowBankAccount(Game.Player.MonthlyScore);
     if (Game.SuperRound) return SuperRoundPlay();
     if (!Game.RedrawPending) return NormalRounds(false);
     for (int slot = 1; slot <= 6; ++slot) DrawSlot(slot);
@@ -286,13 +287,13 @@ Outcome EnterTable() {
 
 Money AddMoney(Money a, Money b) {
     Money sum;
-    if (__builtin_add_overflow(a, b, &sum)) RaiseError(OverflowError);
+    if (__builtin_add_overflow(a, b, &sum)) RaiseError(RunError::Overflow);
     return sum;
 }
 
 Money SubtractMoney(Money a, Money b) {
     Money difference;
-    if (__builtin_sub_overflow(a, b, &difference)) RaiseError(OverflowError);
+    if (__builtin_sub_overflow(a, b, &difference)) RaiseError(RunError::Overflow);
     return difference;
 }
 

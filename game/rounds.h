@@ -24,6 +24,3 @@ Money SubtractMoney(Money a, Money b);
 int WagerColumn(int digits);
 // The points an entry names, read as configuration numbers are, as Money.
 Money EntryAmount(const std::string& entry);
-
-// The error number for money arithmetic that does not fit.
-constexpr int OverflowError = 6;

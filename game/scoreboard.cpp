@@ -14,54 +14,56 @@ namespace {
 constexpr int PageRows = 10;
 constexpr int PromptRow = 21, PromptColumn = 26;
 
-void WriteHere(int fg, const std::string& text) { PrintText(-1, -1, fg, -1, text); }
+void WriteHere(int fg, const std::string& text) { PrintText(AtCursor, AtCursor, fg, Colour::Keep, text); }
 
 void DrawChampion(int row, const std::string& title, const ChampionLine& line) {
-    PrintText(row, line.column, 14, -1, title);
-    WriteHere(12, "is ");
-    WriteHere(11, line.name);
-    WriteHere(12, " with ");
-    WriteHere(11, line.score);
+    PrintText(row, line.column, Colour::Yellow, Colour::Keep, title);
+    WriteHere(Colour::LightRed, "is ");
+    WriteHere(Colour::LightCyan, line.name);
+    WriteHere(Colour::LightRed, " with ");
+    WriteHere(Colour::LightCyan, line.score);
 }
 
 void DrawHeader() {
-    PrintText(1, 1, ClearWindow, -1, "");
-    PrintText(1, 20, 13, -1, "- ");
-    WriteHere(15, "The Skarnvolden Card Game Score Card");
-    WriteHere(13, " -");
-    PrintText(2, 2, 5, -1, Repeat(223, 78));
+    PrintText(1, 1, ClearWindow, Colour::Keep, "");
+    PrintText(1, 20, Colour::LightMagenta, Colour::Keep, "- ");
+    WriteHere(Colour::White, "The Skarnvolden Card Game Score Card");
+    WriteHere(Colour::LightMagenta, " -");
+    PrintText(2, 2, Colour::Magenta, Colour::Keep, Repeat(Glyph::UpperHalf, 78));
     DrawChampion(3, "All Time Champion ",
                  MakeChampionLine(Game.Champion.AllTimeName, Game.Champion.AllTimeScore, AllTimeFixed));
-    PrintText(4, 5, 5, -1, Repeat(196, 70));
+    PrintText(4, 5, Colour::Magenta, Colour::Keep, Repeat(Glyph::Horizontal1, 70));
     DrawChampion(5, "Last Months Champion ",
                  MakeChampionLine(Game.Champion.LastMonthName, Game.Champion.LastMonthScore, LastMonthFixed));
-    PrintText(6, 2, 5, -1, Repeat(205, 78));
-    PrintText(7, 2, 3, -1, "Rank       Players                  Monthly            Last             Days");
-    PrintText(8, 2, -1, -1, " ##         Name                     Score            Played           Played");
-    PrintText(9, 2, 5, -1, Repeat(205, 78));
-    PrintText(20, 2, -1, -1, Repeat(223, 78));
+    PrintText(6, 2, Colour::Magenta, Colour::Keep, Repeat(Glyph::Horizontal2, 78));
+    PrintText(7, 2, Colour::Cyan, Colour::Keep,
+              "Rank       Players                  Monthly            Last             Days");
+    PrintText(8, 2, Colour::Keep, Colour::Keep,
+              " ##         Name                     Score            Played           Played");
+    PrintText(9, 2, Colour::Magenta, Colour::Keep, Repeat(Glyph::Horizontal2, 78));
+    PrintText(20, 2, Colour::Keep, Colour::Keep, Repeat(Glyph::UpperHalf, 78));
 }
 
 void DrawRow(int row, size_t rank, const PlayerRecord& player) {
     StandingRow shown = MakeStandingRow(rank, player);
-    PrintText(row, 2, 15, -1, shown.rank);
-    WriteHere(11, shown.name);
-    WriteHere(15, shown.score);
-    WriteHere(12, shown.lastPlayed);
-    WriteHere(14, shown.days);
+    PrintText(row, 2, Colour::White, Colour::Keep, shown.rank);
+    WriteHere(Colour::LightCyan, shown.name);
+    WriteHere(Colour::White, shown.score);
+    WriteHere(Colour::LightRed, shown.lastPlayed);
+    WriteHere(Colour::Yellow, shown.days);
 }
 
-void ClearPrompt() { PrintText(PromptRow, PromptColumn, -1, -1, std::string(28, ' ')); }
+void ClearPrompt() { PrintText(PromptRow, PromptColumn, Colour::Keep, Colour::Keep, std::string(28, ' ')); }
 
 // The page prompt; true when the caller aborts the listing.
 bool AbortAtPagePrompt() {
-    PrintText(PromptRow, PromptColumn, 12, -1, "*** ");
-    WriteHere(5, "[ ]ontinue   [ ]bort ");
-    WriteHere(12, "***");
-    PrintText(PromptRow, 31, 15, -1, "C");
-    PrintText(PromptRow, 44, -1, -1, "A");
-    InputKey(InputKind::AlphaNumeric);
-    return Session.LastKey.size() == 1 && std::toupper(static_cast<unsigned char>(Session.LastKey[0])) == 'A';
+    PrintText(PromptRow, PromptColumn, Colour::LightRed, Colour::Keep, "*** ");
+    WriteHere(Colour::Magenta, "[ ]ontinue   [ ]bort ");
+    WriteHere(Colour::LightRed, "***");
+    PrintText(PromptRow, 31, Colour::White, Colour::Keep, "C");
+    PrintText(PromptRow, 44, Colour::Keep, Colour::Keep, "A");
+    const std::string key = InputKey(InputKind::AlphaNumeric).text;
+    return key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'A';
 }
 
 }  // namespace
@@ -82,11 +84,11 @@ void ShowScoreBoard(bool saveFirst) {
             if (AbortAtPagePrompt()) return;
             ClearPrompt();
             k = 0;
-            DoorPrintHere(-1, 0);
+            PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
             ClearLines(10, 1, 19);
         }
     }
-    PrintText(PromptRow, PromptColumn, 15, -1, "Press any key to continue...");
+    PrintText(PromptRow, PromptColumn, Colour::White, Colour::Keep, "Press any key to continue...");
     InputKey(InputKind::AlphaNumeric);
     ClearPrompt();
 }

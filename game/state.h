@@ -5,9 +5,10 @@
 //
 // The card game's state: all that the game keeps from one screen to the next
 // for the session, in one place beside the framework's Session.  Each group
-// is written by the module named above it and read wherever the game needs
-// it; ResetGame puts everything back to a new program's values (the tests run
-// many sessions in one process).  The names are the game's own words: a
+// is named for the module that sets it up; play reads and changes it where
+// it must (the rounds move cards in the deck and stake the MonthlyScore, for
+// one).  ResetGame puts everything back to a new program's values (the tests
+// run many sessions in one process).  The names are the game's own words: a
 // round, a slot, the play account, the wager; days are days of the month
 // (1-31), and money is Money (ten-thousandths of a point).
 #pragma once
@@ -19,11 +20,14 @@
 #include "game/player_record.h"
 
 struct Card {
-    int Suit = 0;        // the code page's suit symbol: 3 heart, 4 diamond, 5 club, 6 spade
+    int Suit = 0;        // the code page's suit symbol: Glyph::Heart, Diamond, Club or Spade
     int Value = 0;       // 2 to 14, ace high
     int CardColour = 0;  // foreground of the face
     bool FaceUp = false;
 };
+
+// Positions 1 to 52 (0 is unused).
+using CardDeck = std::array<Card, 53>;
 
 // The two steps of a super-round guess.
 constexpr int WagerDue = 1;
@@ -48,7 +52,7 @@ struct GameState {
 
     // The cards (deck.cpp).
     // Positions 1 to 52 (0 is unused); table slot k shows Deck position k.
-    std::array<Card, 53> Deck{};
+    CardDeck Deck{};
     // Top-left corner of each slot's card, slots 1 to 15.
     std::array<int, 16> SlotRow{}, SlotColumn{};
     int CurrentSlot = 0;   // the next card to guess; it is compared with CurrentSlot - 1

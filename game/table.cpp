@@ -22,25 +22,24 @@ std::string Blanks(int count) { return std::string(static_cast<size_t>(count), '
 void DrawRow(int row, std::initializer_list<Piece> pieces) {
     bool first = true;
     for (const Piece& p : pieces) {
-        Session.OutputText = p.text;
-        if (first) DoorPrint(row, 1, p.fg, p.bg, PrintMode::Text);
-        else DoorPrintHere(p.fg, p.bg);
+        if (first) PrintText(row, 1, p.fg, p.bg, p.text);
+        else PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
         first = false;
     }
 }
 
-const Piece Border{Code(177), 13, 0};
+const Piece Border{Code(Glyph::Shade), Colour::LightMagenta, Colour::Black};
 
 // Columns 35 to 80 of the plain rows: the spare column and the card panel, empty.
 void EmptyPanels() {
-    for (const Piece& p : {Border, Piece{Blanks(9), 7, 0}, Border, Piece{Blanks(35), 7, 0}}) {
-        Session.OutputText = p.text;
-        DoorPrintHere(p.fg, p.bg);
+    for (const Piece& p : {Border, Piece{Blanks(9), Colour::Grey, Colour::Black}, Border,
+                           Piece{Blanks(35), Colour::Grey, Colour::Black}}) {
+        PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
     }
 }
 
 void BandRow(int row, int code) {
-    DrawRow(row, {Border, {Repeat(code, 33), 5, 0}});
+    DrawRow(row, {Border, {Repeat(code, 33), Colour::Magenta, Colour::Black}});
     EmptyPanels();
 }
 
@@ -52,9 +51,10 @@ void LabelRow(int row, std::initializer_list<Piece> pieces) {
 // "[" letter "]" word, for the key legends.
 void Legend(std::initializer_list<std::pair<const char*, const char*>> keys) {
     for (const auto& [letter, word] : keys) {
-        for (const Piece& p : {Piece{"[", 5, 0}, Piece{letter, 14, 0}, Piece{"]", 5, 0}, Piece{word, 13, 0}}) {
-            Session.OutputText = p.text;
-            DoorPrintHere(p.fg, p.bg);
+        for (const Piece& p :
+             {Piece{"[", Colour::Magenta, Colour::Black}, Piece{letter, Colour::Yellow, Colour::Black},
+              Piece{"]", Colour::Magenta, Colour::Black}, Piece{word, Colour::LightMagenta, Colour::Black}}) {
+            PrintText(AtCursor, AtCursor, p.fg, p.bg, p.text);
         }
     }
 }
@@ -71,10 +71,7 @@ std::string ValueText(int value) {
 
 std::string Digits(uint64_t n) { return std::to_string(n); }
 
-void ShowMoney(int row, Money amount) {
-    Session.OutputText = MoneyField(amount);
-    DoorPrint(row, 18, 0, 7, PrintMode::Text);
-}
+void ShowMoney(int row, Money amount) { PrintText(row, 18, Colour::Black, Colour::Grey, MoneyField(amount)); }
 
 }  // namespace
 
@@ -106,81 +103,99 @@ std::string MoneyField(Money amount) {
 }
 
 void DrawCardTable() {
-    Session.OutputText.clear();
-    DoorPrint(1, 1, ClearWindow, 0, PrintMode::Text);
-    const std::string crest = Code(177) + "  " + Code(219);
-    DrawRow(1, {{Code(219) + Repeat(223, 33) + Code(219) + Repeat(223, 9) + Code(219) + Repeat(223, 35), 5, 0}});
-    DrawRow(2, {{Code(177) + Blanks(4), 13, 0},
-                {"The ", 15, 0},
-                {"Skarnvolden ", 12, 0},
-                {"Card Game    ", 14, 0},
+    PrintText(1, 1, ClearWindow, Colour::Black, "");
+    const std::string crest = Code(Glyph::Shade) + "  " + Code(Glyph::Block);
+    DrawRow(1, {{Code(Glyph::Block) + Repeat(Glyph::UpperHalf, 33) + Code(Glyph::Block) + Repeat(Glyph::UpperHalf, 9) +
+                     Code(Glyph::Block) + Repeat(Glyph::UpperHalf, 35),
+                 Colour::Magenta, Colour::Black}});
+    DrawRow(2, {{Code(Glyph::Shade) + Blanks(4), Colour::LightMagenta, Colour::Black},
+                {"The ", Colour::White, Colour::Black},
+                {"Skarnvolden ", Colour::LightRed, Colour::Black},
+                {"Card Game    ", Colour::Yellow, Colour::Black},
                 Border,
-                {Repeat(196, 9), 5, 0},
-                {crest, 13, 0},
-                {Repeat(223, 29), 13, 5},
-                {Code(219), 13, 0},
-                {Blanks(2), 7, 0}});
+                {Repeat(Glyph::Horizontal1, 9), Colour::Magenta, Colour::Black},
+                {crest, Colour::LightMagenta, Colour::Black},
+                {Repeat(Glyph::UpperHalf, 29), Colour::LightMagenta, Colour::Magenta},
+                {Code(Glyph::Block), Colour::LightMagenta, Colour::Black},
+                {Blanks(2), Colour::Grey, Colour::Black}});
     DrawRow(3, {Border,
-                {Repeat(203, 33), 5, 0},
-                {Code(177) + " ", 13, 0},
-                {"Swap    ", 15, 0},
-                {crest, 13, 0},
-                {Blanks(5), 13, 5},
-                {"C A R D   T A B L E     ", 14, 5},
-                {Code(219), 13, 0},
-                {Blanks(2), 7, 0}});
+                {Repeat(Glyph::TopTee2, 33), Colour::Magenta, Colour::Black},
+                {Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                {"Swap    ", Colour::White, Colour::Black},
+                {crest, Colour::LightMagenta, Colour::Black},
+                {Blanks(5), Colour::LightMagenta, Colour::Magenta},
+                {"C A R D   T A B L E     ", Colour::Yellow, Colour::Magenta},
+                {Code(Glyph::Block), Colour::LightMagenta, Colour::Black},
+                {Blanks(2), Colour::Grey, Colour::Black}});
     DrawRow(4, {Border,
-                {Repeat(202, 33), 5, 0},
-                {Code(177) + Blanks(3), 13, 0},
-                {"Cards ", 15, 0},
-                {crest, 13, 0},
-                {Repeat(220, 29), 13, 5},
-                {Code(219), 13, 0},
-                {Blanks(2), 7, 0}});
-    DrawRow(5, {{Code(177) + " ", 13, 0},
-                {"Name:", 14, 0},
-                {Blanks(27), 7, 0},
+                {Repeat(Glyph::BottomTee2, 33), Colour::Magenta, Colour::Black},
+                {Code(Glyph::Shade) + Blanks(3), Colour::LightMagenta, Colour::Black},
+                {"Cards ", Colour::White, Colour::Black},
+                {crest, Colour::LightMagenta, Colour::Black},
+                {Repeat(Glyph::LowerHalf, 29), Colour::LightMagenta, Colour::Magenta},
+                {Code(Glyph::Block), Colour::LightMagenta, Colour::Black},
+                {Blanks(2), Colour::Grey, Colour::Black}});
+    DrawRow(5, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                {"Name:", Colour::Yellow, Colour::Black},
+                {Blanks(27), Colour::Grey, Colour::Black},
                 Border,
-                {Repeat(196, 9), 5, 0},
+                {Repeat(Glyph::Horizontal1, 9), Colour::Magenta, Colour::Black},
                 Border,
-                {Repeat(196, 35), 5, 0}});
-    LabelRow(6, {Border, {Blanks(33), 7, 0}});
-    LabelRow(7, {{Code(177) + " ", 13, 0}, {"Playing Day:", 14, 0}, {Blanks(20), 7, 0}});
-    BandRow(8, 203);
-    BandRow(9, 202);
-    LabelRow(10, {{Code(177) + " ", 13, 0},
-                  {"Time In:", 14, 0},
-                  {Blanks(7), 7, 0},
-                  {"Time Out:", 14, 0},
-                  {Blanks(8), 7, 0}});
-    BandRow(11, 203);
-    BandRow(12, 202);
-    LabelRow(13, {{Code(177) + " ", 13, 0}, {"Times Played    :", 14, 0}, {Blanks(15), 7, 0}});
-    LabelRow(14, {{Code(177) + " ", 13, 0}, {"Playing Round # :", 14, 0}, {Blanks(15), 7, 0}});
-    BandRow(15, 203);
-    BandRow(16, 202);
-    DrawRow(17, {Border, {Blanks(33), 7, 0}, Border, {Repeat(196, 9), 5, 0}, Border, {Repeat(196, 35), 5, 0}});
-    DrawRow(18, {{Code(177) + " ", 13, 0},
-                 {"Play Account : ", 14, 0},
-                 {Blanks(16), 14, 7},
-                 {" ", 7, 0},
-                 {Code(177) + " ", 13, 0},
-                 {"Swap    ", 15, 0},
+                {Repeat(Glyph::Horizontal1, 35), Colour::Magenta, Colour::Black}});
+    LabelRow(6, {Border, {Blanks(33), Colour::Grey, Colour::Black}});
+    LabelRow(7, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                 {"Playing Day:", Colour::Yellow, Colour::Black},
+                 {Blanks(20), Colour::Grey, Colour::Black}});
+    BandRow(8, Glyph::TopTee2);
+    BandRow(9, Glyph::BottomTee2);
+    LabelRow(10, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                  {"Time In:", Colour::Yellow, Colour::Black},
+                  {Blanks(7), Colour::Grey, Colour::Black},
+                  {"Time Out:", Colour::Yellow, Colour::Black},
+                  {Blanks(8), Colour::Grey, Colour::Black}});
+    BandRow(11, Glyph::TopTee2);
+    BandRow(12, Glyph::BottomTee2);
+    LabelRow(13, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                  {"Times Played    :", Colour::Yellow, Colour::Black},
+                  {Blanks(15), Colour::Grey, Colour::Black}});
+    LabelRow(14, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                  {"Playing Round # :", Colour::Yellow, Colour::Black},
+                  {Blanks(15), Colour::Grey, Colour::Black}});
+    BandRow(15, Glyph::TopTee2);
+    BandRow(16, Glyph::BottomTee2);
+    DrawRow(17, {Border,
+                 {Blanks(33), Colour::Grey, Colour::Black},
                  Border,
-                 {Blanks(35), 7, 0}});
-    DrawRow(19, {Border, {Blanks(33), 7, 0}, {Code(177) + Blanks(3), 13, 0}, {"Cards ", 15, 0}, {Code(177) + " ", 13, 0}});
+                 {Repeat(Glyph::Horizontal1, 9), Colour::Magenta, Colour::Black},
+                 Border,
+                 {Repeat(Glyph::Horizontal1, 35), Colour::Magenta, Colour::Black}});
+    DrawRow(18, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                 {"Play Account : ", Colour::Yellow, Colour::Black},
+                 {Blanks(16), Colour::Yellow, Colour::Grey},
+                 {" ", Colour::Grey, Colour::Black},
+                 {Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                 {"Swap    ", Colour::White, Colour::Black},
+                 Border,
+                 {Blanks(35), Colour::Grey, Colour::Black}});
+    DrawRow(19, {Border,
+                 {Blanks(33), Colour::Grey, Colour::Black},
+                 {Code(Glyph::Shade) + Blanks(3), Colour::LightMagenta, Colour::Black},
+                 {"Cards ", Colour::White, Colour::Black},
+                 {Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black}});
     Legend({{"C", "hange "}, {"L", "ower "}, {"H", "igher "}, {"I", "Help"}});
-    DrawRow(20, {{Code(177) + " ", 13, 0},
-                 {"Bank Account : ", 14, 0},
-                 {Blanks(16), 14, 7},
-                 {" ", 7, 0},
+    DrawRow(20, {{Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black},
+                 {"Bank Account : ", Colour::Yellow, Colour::Black},
+                 {Blanks(16), Colour::Yellow, Colour::Grey},
+                 {" ", Colour::Grey, Colour::Black},
                  Border,
-                 {Repeat(196, 9), 5, 0},
-                 {Code(177) + " ", 13, 0}});
+                 {Repeat(Glyph::Horizontal1, 9), Colour::Magenta, Colour::Black},
+                 {Code(Glyph::Shade) + " ", Colour::LightMagenta, Colour::Black}});
     Legend({{"R", "edraw   "}, {"Q", "uit   "}, {"A", "Color/Mono"}});
-    DrawRow(21, {{Code(219) + Repeat(220, 33) + Code(219) + Repeat(220, 9) + Code(219) + Repeat(220, 35), 5, 0}});
-    DrawRow(22, {{Repeat(177, 80), 5, 0}});
-    DrawRow(23, {{Repeat(223, 80), 5, 0}});
+    DrawRow(21, {{Code(Glyph::Block) + Repeat(Glyph::LowerHalf, 33) + Code(Glyph::Block) + Repeat(Glyph::LowerHalf, 9) +
+                      Code(Glyph::Block) + Repeat(Glyph::LowerHalf, 35),
+                  Colour::Magenta, Colour::Black}});
+    DrawRow(22, {{Repeat(Glyph::Shade, 80), Colour::Magenta, Colour::Black}});
+    DrawRow(23, {{Repeat(Glyph::UpperHalf, 80), Colour::Magenta, Colour::Black}});
 }
 
 void DrawCardFace(int slot) {
@@ -193,52 +208,43 @@ void DrawCardFace(int slot) {
     const std::string lines[3] = {v + s + Blanks(4 - static_cast<int>(v.size())), "  " + s + "  ",
                                   Blanks(4 - static_cast<int>(v.size())) + s + v};
     for (int i = 0; i < 3; ++i) {
-        Session.OutputText = lines[i];
-        DoorPrint(r + i, c, card.CardColour, 7, PrintMode::Text);
+        PrintText(r + i, c, card.CardColour, Colour::Grey, lines[i]);
     }
 }
 
 void DrawCardBack(int slot) {
     const int r = Game.SlotRow[static_cast<size_t>(slot)], c = Game.SlotColumn[static_cast<size_t>(slot)];
     for (int i = 0; i < 3; ++i) {
-        Session.OutputText = Repeat(177, 5);
-        if (i == 0) DoorPrint(r, c, 4, 0, PrintMode::Text);
-        else DoorPrint(r + i, c, -1, -1, PrintMode::Text);
+        if (i == 0) PrintText(r, c, Colour::Red, Colour::Black, Repeat(Glyph::Shade, 5));
+        else PrintText(r + i, c, Colour::Keep, Colour::Keep, Repeat(Glyph::Shade, 5));
     }
 }
 
 void ClearCards() {
-    Session.OutputText.clear();
-    DoorPrintHere(-1, 0);
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     for (int r : {6, 10, 14}) {
         for (int i = 0; i < 3; ++i) {
-            Session.OutputText = Blanks(5);
-            if (i == 0) DoorPrint(r, 38, 4, 0, PrintMode::Text);
-            else DoorPrint(r + i, 38, -1, -1, PrintMode::Text);
+            if (i == 0) PrintText(r, 38, Colour::Red, Colour::Black, Blanks(5));
+            else PrintText(r + i, 38, Colour::Keep, Colour::Keep, Blanks(5));
         }
     }
     ClearLines(6, 46, 16);
 }
 
-void ShowPlayAccount() { ShowMoney(18, Game.PlayAccount); }
+void ShowPlayAccount(Money playAccount) { ShowMoney(18, playAccount); }
 
-void ShowBankAccount() { ShowMoney(20, Game.Player.MonthlyScore); }
+void ShowBankAccount(Money monthlyScore) { ShowMoney(20, monthlyScore); }
 
-void ToggleColourMono() {
-    int red;
-    if (Session.DisplayMode == 1) {
-        Session.DisplayMode = 2;
-        red = 0;
-    } else {
-        Session.DisplayMode = 1;
-        red = 4;
-    }
+Display::Mode ToggleColourMono(Display::Mode mode, CardDeck& deck) {
+    const Display::Mode toggled = mode == Display::Colour ? Display::Mono : Display::Colour;
+    const int red = toggled == Display::Mono ? Colour::Black : Colour::Red;
     for (size_t n = 1; n <= 52; ++n) {
-        if (Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4) Game.Deck[n].CardColour = red;
+        if (deck[n].Suit == Glyph::Heart || deck[n].Suit == Glyph::Diamond) deck[n].CardColour = red;
     }
+    return toggled;
 }
 
 void ClearMessageRow() {
-    PrintText(-1, -1, -1, 0, "");
+    PrintText(AtCursor, AtCursor, Colour::Keep, Colour::Black, "");
     ClearLines(18, 46, 18);
 }

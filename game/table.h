@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "door/session.h"
 #include "game/records.h"
+#include "game/state.h"
 
 // Clears the screen and draws the empty table.
 void DrawCardTable();
@@ -16,11 +18,13 @@ void DrawCardBack(int slot);
 void ClearCards();
 // Row 18 of the card panel emptied, on a black background.
 void ClearMessageRow();
-// PlayAccount into row 18 and MonthlyScore (the bank account) into row 20.
-void ShowPlayAccount();
-void ShowBankAccount();
-// Flips DisplayMode and recolours the red suits; the caller redraws.
-void ToggleColourMono();
+// The play account into row 18 and the bank account (the MonthlyScore)
+// into row 20.
+void ShowPlayAccount(Money playAccount);
+void ShowBankAccount(Money monthlyScore);
+// The other display mode of the two, with the red suits of deck recoloured
+// for it; the caller redraws.
+Display::Mode ToggleColourMono(Display::Mode mode, CardDeck& deck);
 
 // An amount as a plain number: whole points without a point, fractions of
 // a point after one ("12.5").

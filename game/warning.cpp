@@ -8,19 +8,14 @@
 void ShowTimeWarning() {
     Session.WarningDue = false;
     if (!Session.TableShown) return;
-    Session.OutputText = "Warning ! ";
-    DoorPrint(17, 4, 12, 0, PrintMode::Text);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
-    Session.OutputText = std::to_string(Session.MinutesLeft);
-    DoorPrintHere(15, -1);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
-    Session.OutputText = " Minutes Remaining";
-    DoorPrintHere(14, -1);
-    Session.OutputText = "\x07";
-    DoorPrintHere(-1, -1);
+    PrintPlacements({
+        {17, 4, Colour::LightRed, Colour::Black, "Warning ! "},
+        {AtCursor, AtCursor, Colour::Keep, Colour::Keep, "\x07"},
+        {AtCursor, AtCursor, Colour::White, Colour::Keep, std::to_string(Session.MinutesLeft)},
+        {AtCursor, AtCursor, Colour::Keep, Colour::Keep, "\x07"},
+        {AtCursor, AtCursor, Colour::Yellow, Colour::Keep, " Minutes Remaining"},
+        {AtCursor, AtCursor, Colour::Keep, Colour::Keep, "\x07"},
+    });
     Pause(3, true);
-    Session.OutputText = std::string(29, ' ');
-    DoorPrint(17, 4, -1, 0, PrintMode::Text);
+    PrintText(17, 4, Colour::Keep, Colour::Black, std::string(29, ' '));
 }

@@ -170,7 +170,7 @@ bool WriteOne(const std::string& path, const std::string& bytes, int64_t readAt)
         } catch (const platform::DosError& error) {
             // Another node's hold is waited out as for any file; anything
             // else is the web folder's trouble, not the caller's.
-            if (error.number == 70) throw;
+            if (error.number == RunError::PermissionDenied) throw;
             NoteForSysop("NOTE", "the web page " + path + " could not be written.", error.cause);
         }
     });

@@ -8,6 +8,7 @@
 #include "door/config.h"
 #include "game/standings.h"
 #include "platform/plain_files.h"
+#include "platform/screen_codes.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -75,14 +76,14 @@ std::vector<Line> Heading(const Packet& table) {
     const std::string heading = Shown(table.leagueName) + ", " + MonthWords(table.month);
     return {
         {{"1;37", Blanks(CentredColumn(static_cast<int>(title.size()))) + title}},
-        {{"0;35", Repeat(223, 79)}},
+        {{"0;35", Repeat(Glyph::UpperHalf, 79)}},
         {{"", Blanks(CentredColumn(static_cast<int>(heading.size())))}, {"1;33", heading}},
-        {{"0;35", std::string(5, ' ') + Repeat(196, 70)}},
+        {{"0;35", std::string(5, ' ') + Repeat(Glyph::Horizontal1, 70)}},
         ChampionLine(table),
-        {{"0;35", Repeat(205, 79)}},
+        {{"0;35", Repeat(Glyph::Horizontal2, 79)}},
         {{"0;36", Fit(Fit(" Rank       Players", 28) + "Board", 67) + "Monthly"}},
         {{"0;36", Fit("  ##         Name", 69) + "Score"}},
-        {{"0;35", Repeat(205, 79)}},
+        {{"0;35", Repeat(Glyph::Horizontal2, 79)}},
     };
 }
 
@@ -126,7 +127,7 @@ void Render(const Packet& table, const LeagueRows& rows, bool ansi, const std::f
             out.clear();
         }
     }
-    Append(out, {{"0;35", Repeat(223, 79)}}, ansi);
+    Append(out, {{"0;35", Repeat(Glyph::UpperHalf, 79)}}, ansi);
     const std::string total = std::to_string(rows.callers) + (rows.callers == 1 ? " caller" : " callers") + " of " +
                               std::to_string(rows.boards) + (rows.boards == 1 ? " board" : " boards") + " in all";
     Append(out, {{"", Blanks(CentredColumn(static_cast<int>(total.size())))}, {"0;36", total}}, ansi);

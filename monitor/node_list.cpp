@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace {
 
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 // A node answers at its next idle moment; one stuck longer is shown so.

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 struct ListedNode {
     std::string entry;                  // the socket's name in the folder
-    platform::monitor::NodeInfo info;
+    monitor::NodeInfo info;
     std::string problem;                // why it did not answer, "" when it did
     bool namesake = false;              // another node has the same number
 };

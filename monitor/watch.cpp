@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "monitor/list_screen.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 
 namespace {
 
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 constexpr uint8_t kHintAttr = 0x1F;

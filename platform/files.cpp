@@ -23,24 +23,12 @@
 
 #include "platform/descriptor.h"
 #include "platform/monotonic.h"
+#include "platform/run_errors.h"
 #include "platform/trace.h"
 #include "platform/trust.h"
 
 namespace platform {
 namespace {
-
-// BASIC run-time error numbers.
-constexpr int ErrIllegalCall = 5;
-constexpr int ErrBadFileNumber = 52;
-constexpr int ErrFileNotFound = 53;
-constexpr int ErrDeviceIo = 57;
-constexpr int ErrFileExists = 58;
-constexpr int ErrDiskFull = 61;
-constexpr int ErrBadRecord = 63;
-constexpr int ErrBadName = 64;
-constexpr int ErrPermission = 70;
-constexpr int ErrAccess = 75;
-constexpr int ErrPathNotFound = 76;
 
 std::string ParentOf(const std::string& host) {
     size_t slash = host.find_last_of('/');
@@ -62,27 +50,21 @@ bool IsDirectory(const std::string& path) {
 // The error number for a failed host call on `host`.
 int DosNumber(int err, const std::string& host) {
     switch (err) {
-    case ENOENT:
-        return IsDirectory(ParentOf(host)) ? ErrFileNotFound : ErrPathNotFound;
-    case ENOTDIR:
-        return ErrPathNotFound;
-    case ENAMETOOLONG:
-    case EINVAL:
-        return ErrBadName;
-    case EWOULDBLOCK:
-        return ErrPermission;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-        return ErrAccess;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:  // the file-size limit: as final as a full disk for this write
-        return ErrDiskFull;
-    default:
-        return ErrDeviceIo;
+        case ENOENT: return IsDirectory(ParentOf(host)) ? RunError::FileNotFound : RunError::PathNotFound;
+        case ENOTDIR: return RunError::PathNotFound;
+        case ENAMETOOLONG:
+        case EINVAL: return RunError::BadFileName;
+        case EWOULDBLOCK: return RunError::PermissionDenied;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY: return RunError::PathFileAccess;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:  // the file-size limit: as final as a full disk for this write
+            return RunError::DiskFull;
+        default: return RunError::DeviceIo;
     }
 }
 
@@ -95,7 +77,7 @@ std::string Cause(const std::string& host, const std::string& why) { return host
 }
 
 [[noreturn]] void Refuse(const std::string& host, const std::string& why) {
-    throw RefusedFile{{ErrAccess, Cause(host, why)}};
+    throw RefusedFile{{RunError::PathFileAccess, Cause(host, why)}};
 }
 
 const char* KindOf(mode_t mode) {
@@ -148,9 +130,9 @@ void CheckSecondName(const std::string& host, const struct stat& st) {
 // The host path of a name the caller gave, or error 64 for names no DOS
 // program could have meant.
 std::string CheckedHostPath(std::string_view dosName) {
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) throw DosError{ErrBadName};
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) throw DosError{RunError::BadFileName};
     std::string host = HostPath(dosName);
-    if (host.empty()) throw DosError{ErrBadName};
+    if (host.empty()) throw DosError{RunError::BadFileName};
     return host;
 }
 
@@ -402,7 +384,7 @@ int OpenRegularForReading(const std::string& host, Share share) {
     Fd fd(OpenForReading(host));
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, host);
-    if (S_ISDIR(st.st_mode)) throw DosError{ErrAccess, Cause(host, "is a directory")};
+    if (S_ISDIR(st.st_mode)) throw DosError{RunError::PathFileAccess, Cause(host, "is a directory")};
     if (!S_ISREG(st.st_mode)) throw UnfitFile(host + " is " + KindOf(st.st_mode) + ", not a regular file");
     CheckSecondName(host, st);
     Lock(fd.Get(), share, host);
@@ -453,7 +435,7 @@ void LockForReplace(Fd& guard, const std::string& host, Share share) {
         guard.Reset();
     }
     lastLockWait = 0;
-    throw DosError{ErrPermission};  // the file keeps changing under us: contention
+    throw DosError{RunError::PermissionDenied};  // the file keeps changing under us: contention
 }
 
 // A temporary's name: a dot, the target's name, ".~", the writer's pid, "-"
@@ -776,11 +758,11 @@ void RenameFile(std::string_view from, std::string_view to) {
     // rename are one step, and check by hand on file systems that cannot.
     int rc = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {
-        if (::lstat(target.c_str(), &st) == 0) throw DosError{ErrFileExists};
+        if (::lstat(target.c_str(), &st) == 0) throw DosError{RunError::FileExists};
         rc = ::rename(source.c_str(), target.c_str());
     }
     if (rc != 0) {
-        if (errno == EEXIST) throw DosError{ErrFileExists};
+        if (errno == EEXIST) throw DosError{RunError::FileExists};
         if (errno == ENOENT && ::lstat(source.c_str(), &st) != 0) Fail(ENOENT, source);
         Fail(errno, target);
     }
@@ -788,7 +770,7 @@ void RenameFile(std::string_view from, std::string_view to) {
 
 RecordFile::RecordFile(std::string_view name, size_t recordSize, Mode mode, Share share)
     : recordSize_(recordSize) {
-    if (recordSize == 0) throw DosError{ErrIllegalCall};
+    if (recordSize == 0) throw DosError{RunError::IllegalFunctionCall};
     host_ = CheckedHostPath(name);
     fd_ = OpenOrFail(host_, mode == Mode::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY, share);
 }
@@ -800,7 +782,7 @@ RecordFile::~RecordFile() {
 }
 
 uint64_t RecordFile::Bytes() const {
-    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    if (fd_ < 0) throw DosError{RunError::BadFileNumber};
     struct stat st;
     if (::fstat(fd_, &st) != 0) Fail(errno);
     return static_cast<uint64_t>(st.st_size);
@@ -810,17 +792,17 @@ namespace {
 
 // Byte offset of record `number` (from 1), or error 63 when there is none.
 off_t RecordOffset(uint64_t number, size_t recordSize) {
-    if (number < 1) throw DosError{ErrBadRecord};
+    if (number < 1) throw DosError{RunError::BadRecordNumber};
     uint64_t index = number - 1;
     if (index > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) / recordSize - 1)
-        throw DosError{ErrBadRecord};
+        throw DosError{RunError::BadRecordNumber};
     return static_cast<off_t>(index * recordSize);
 }
 
 }  // namespace
 
 std::string RecordFile::Read(uint64_t number) const {
-    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    if (fd_ < 0) throw DosError{RunError::BadFileNumber};
     off_t offset = RecordOffset(number, recordSize_);
     std::string record(recordSize_, '\0');
     size_t got = 0;
@@ -837,7 +819,7 @@ std::string RecordFile::Read(uint64_t number) const {
 }
 
 void RecordFile::Write(uint64_t number, std::string_view bytes) {
-    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    if (fd_ < 0) throw DosError{RunError::BadFileNumber};
     off_t offset = RecordOffset(number, recordSize_);
     std::string record(bytes.substr(0, recordSize_));
     record.resize(recordSize_, '\0');
@@ -864,12 +846,12 @@ void RecordFile::Write(uint64_t number, std::string_view bytes) {
     // A record that would not fit is not left half on the end of the file.
     if (::fstat(fd_, &st) == 0 && st.st_size > before)
         if (::ftruncate(fd_, before) != 0) { /* the write error is what counts */ }
-    if (err == EBADF) throw DosError{ErrAccess, Cause(host_, "opened for reading only")};
+    if (err == EBADF) throw DosError{RunError::PathFileAccess, Cause(host_, "opened for reading only")};
     Fail(err);
 }
 
 void RecordFile::Sync() {
-    if (fd_ < 0) throw DosError{ErrBadFileNumber};
+    if (fd_ < 0) throw DosError{RunError::BadFileNumber};
     if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno);
 }
 

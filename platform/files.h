@@ -1,11 +1,11 @@
 // Files with the semantics of DOS and SHARE.  Every operation opens, does its
 // work and closes; there are no long-lived handles except RecordFile, which
 // lives for one operation of its caller.  Failures throw DosError with the
-// run-time error number the program's error trap expects:
-//   53 file not found, 76 path not found, 64 bad file name,
-//   70 permission denied (a share conflict: the lock is held elsewhere),
-//   75 path/file access error (no permission, read-only), 61 disk full,
-//   57 device I/O error (anything else the host reports).
+// run-time error number the program's error trap expects
+// (platform/run_errors.h): file not found, path not found, bad file name,
+// permission denied (a share conflict: the lock is held elsewhere), path/file
+// access error (no permission, read-only), disk full, and device I/O error
+// for anything else the host reports.
 // Names are DOS names: "\" and "/" both separate, a leading drive letter is
 // dropped, and a name that does not exist exactly is matched without regard
 // to letter case, component by component.
@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/run_errors.h"
 
 namespace platform {
 

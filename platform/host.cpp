@@ -215,13 +215,9 @@ void Sleep(double seconds) {
     TheClock().Wait(seconds, {});
 }
 
-int MultitaskerVersion() { return 0; }
-
-void ReleaseTimeSlice() {}
-
-int CrtControllerPortLow() {
+int ConsoleColours() {
     const Renderer* renderer = Host().renderer;
-    return renderer && renderer->Colors() < 8 ? 0xB4 : 0xD4;
+    return renderer ? renderer->Colors() : 16;
 }
 
 std::string GetEnvironment(const std::string& name) {

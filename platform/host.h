@@ -155,14 +155,9 @@ void WaitForLine(double seconds);
 // Plain sleep that reads no input.
 void Sleep(double seconds);
 
-// The multitasker presence query (always 0: no DESQview here) and the
-// time-slice release, which has nothing to give back to.
-int MultitaskerVersion();
-void ReleaseTimeSlice();
-
-// The BIOS byte 0040:0063: 0xB4 for a monochrome adapter (a terminal with
-// fewer than 8 colours), else 0xD4.
-int CrtControllerPortLow();
+// The colours the sysop's screen shows: the terminal's count, or the full 16
+// of the console model where no terminal draws it (headless).
+int ConsoleColours();
 
 std::string GetEnvironment(const std::string& name);
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/serial.h"
 
 // The function-like macros of curses.h (clear(), erase(), move() ...) would
@@ -337,33 +338,39 @@ NcursesTerminal::RawKey NcursesTerminal::NextRaw() {
 std::string NcursesTerminal::Translate(const RawKey& key) {
     if (key.code) {
         const int code = static_cast<int>(key.value);
-        if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(static_cast<char>(';' + (code - KEY_F(1))));
+        if (code >= KEY_F(1) && code <= KEY_F(10)) return Extended(static_cast<char>(Scan::F1 + (code - KEY_F(1))));
         switch (code) {
-        case KEY_UP: return Extended('H');
-        case KEY_DOWN: return Extended('P');
-        case KEY_LEFT: return Extended('K');
-        case KEY_RIGHT: return Extended('M');
-        case KEY_HOME: case KEY_FIND: case KEY_A1: return Extended('G');
-        case KEY_END: case KEY_SELECT: case KEY_C1: return Extended('O');
-        case KEY_PPAGE: case KEY_A3: return Extended('I');
-        case KEY_NPAGE: case KEY_C3: return Extended('Q');
-        case KEY_IC: return Extended('R');
-        case KEY_DC: return Extended('S');
-        case KEY_BACKSPACE: return "\b";
-        case KEY_ENTER: return "\r";
-        case KEY_RESIZE:
-            // What stays on the terminal is repainted now; the next frame
-            // redraws every cell.
-            shadowValid_ = false;
-            clearok(curscr, TRUE);
-            wrefresh(stdscr);
-            return {};
-        default: return {};
+            case KEY_UP: return Extended(Scan::Up);
+            case KEY_DOWN: return Extended(Scan::Down);
+            case KEY_LEFT: return Extended(Scan::Left);
+            case KEY_RIGHT: return Extended(Scan::Right);
+            case KEY_HOME:
+            case KEY_FIND:
+            case KEY_A1: return Extended(Scan::Home);
+            case KEY_END:
+            case KEY_SELECT:
+            case KEY_C1: return Extended(Scan::End);
+            case KEY_PPAGE:
+            case KEY_A3: return Extended(Scan::PageUp);
+            case KEY_NPAGE:
+            case KEY_C3: return Extended(Scan::PageDown);
+            case KEY_IC: return Extended(Scan::Insert);
+            case KEY_DC: return Extended(Scan::Delete);
+            case KEY_BACKSPACE: return "\b";
+            case KEY_ENTER: return "\r";
+            case KEY_RESIZE:
+                // What stays on the terminal is repainted now; the next frame
+                // redraws every cell.
+                shadowValid_ = false;
+                clearok(curscr, TRUE);
+                wrefresh(stdscr);
+                return {};
+            default: return {};
         }
     }
     const unsigned ch = key.value;
-    if (ch == 8 || ch == 127) return "\b";
-    if (ch == 10 || ch == 13) return "\r";
+    if (ch == Key::Backspace || ch == Key::Delete) return "\b";
+    if (ch == Key::LineFeed || ch == Key::Enter) return "\r";
     if (ch == 0) return {};  // NUL would read as the start of an extended key
     if (ch < 128) return std::string(1, static_cast<char>(ch));
     // A UTF-8 terminal sends the glyph of a PC character; take its code back.
@@ -377,7 +384,7 @@ std::string NcursesTerminal::Translate(const RawKey& key) {
 bool NcursesTerminal::ReadOne(bool mayWait) {
     const RawKey key = NextRaw();
     if (!key.ok) return false;
-    if (key.code || key.value != 27) {
+    if (key.code || key.value != Key::Escape) {
         std::string t = Translate(key);
         if (!t.empty()) pending_.push_back(std::move(t));
         return true;
@@ -388,7 +395,7 @@ bool NcursesTerminal::ReadOne(bool mayWait) {
         if (poll(&p, 1, kEscapeWaitMs) > 0) next = NextRaw();
     }
     if (next.ok && !next.code && (next.value == 'k' || next.value == 'K')) {
-        pending_.push_back(Extended('%'));
+        pending_.push_back(Extended(Scan::AltK));
         return true;
     }
     pending_.push_back("\x1b");

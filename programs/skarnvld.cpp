@@ -22,7 +22,7 @@
 #include "platform/host.h"
 #include "platform/files.h"
 #include "platform/launch_facts.h"
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 #include "platform/serial.h"
 #include "platform/trace.h"
 #include "sysop/tools.h"
@@ -110,6 +110,18 @@ void PrintHelpAsText() {
     std::fflush(stdout);
 }
 
+// What the sysop's monitor list says about this node.
+std::optional<monitor::NodeInfo> NodeOnMonitor() {
+    const std::optional<NodeListing> listing = ListingOfThisNode();
+    if (!listing) return std::nullopt;
+    monitor::NodeInfo info;
+    info.node = listing->node;
+    info.caller = listing->caller;
+    info.activity = listing->activity;
+    info.minutesLeft = listing->minutesLeft;
+    return info;
+}
+
 // The arguments the local screen's program is started again with, from
 // the game directory: --dir and --dropfile name what they named at the
 // start, whatever folder a relative path counted from.
@@ -188,10 +200,10 @@ int main(int argc, char** argv) {
     }
     // Every session's console is offered to the sysop's monitors; the sysop
     // tools run at the sysop's own terminal only.
-    std::unique_ptr<platform::ConsoleOffer> offer;
+    std::unique_ptr<monitor::ConsoleOffer> offer;
     if (!words.SysopTool()) {
-        offer = std::make_unique<platform::ConsoleOffer>(terminal.get(), terminal.get(),
-                                                         platform::ConsoleOffer::Hooks{NodeListing, SysopTyping});
+        offer = std::make_unique<monitor::ConsoleOffer>(terminal.get(), terminal.get(),
+                                                        monitor::ConsoleOffer::Hooks{NodeOnMonitor, SysopTyping});
         host.renderer = offer.get();
         // Without a local keyboard the node has none until a monitor can reach it.
         if (terminal) host.keyboard = offer.get();

@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     } catch (const platform::FileError& e) {
         return Fail(std::string(e.what()) + " (nothing was half done; run again once it is mended)");
     } catch (const platform::DosError& e) {
-        return Fail(e.number == 70 ? "the game's records stay busy (a node holds them); try again"
-                                   : "cannot read the game's records (error " + std::to_string(e.number) + ")");
+        return Fail(e.number == RunError::PermissionDenied
+                        ? "the game's records stay busy (a node holds them); try again"
+                        : "cannot read the game's records (error " + std::to_string(e.number) + ")");
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

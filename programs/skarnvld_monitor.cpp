@@ -14,7 +14,7 @@
 #include "monitor/node_list.h"
 #include "monitor/watch.h"
 #include "platform/cp437.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -142,6 +142,6 @@ int main(int argc, char** argv) {
         }
     }
     CatchQuitSignals();
-    const std::string folder = dir + "/" + platform::monitor::kFolderName;
+    const std::string folder = dir + "/" + monitor::kFolderName;
     return list ? PrintList(folder) : Interactive(folder, node);
 }

@@ -9,8 +9,10 @@
 #include "door/config.h"
 #include "door/session.h"
 #include "door/startfailure.h"
+#include "door/textlib.h"
 #include "game/records.h"
 #include "platform/host.h"
+#include "platform/screen_codes.h"
 #include "sysop/fieldedit.h"
 #include "sysop/form.h"
 #include "sysop/screen.h"
@@ -18,9 +20,10 @@
 
 namespace {
 
-constexpr int Plain = 0x07;     // light grey on black
-constexpr int Marked = 0x70;    // black on light grey
-constexpr int ValueAttr = 0x0E; // yellow on black
+constexpr int Plain = Colour::Attribute(Colour::Grey, Colour::Black);
+constexpr int Marked = Colour::Attribute(Colour::Black, Colour::Grey);
+constexpr int ValueAttr = Colour::Attribute(Colour::Yellow, Colour::Black);
+constexpr int Notice = Colour::Attribute(Colour::White, Colour::Black);
 constexpr int EditAttr = 112;
 constexpr int ListTop = 8, ListBottom = 17, ListColumn = 26;
 constexpr int ListRows = ListBottom - ListTop + 1;
@@ -113,7 +116,7 @@ PlayerRecord FromForm(const PlayerRecord& old, const Texts& shown, const Texts& 
 // One record in the form.  Returns when the sysop has saved it or left it.
 void EditRecord(int32_t number, const PlayerRecord& old) {
     ConsoleClear(Plain);
-    ConsoleMessage(26);
+    ConsoleMessage(Message::EditorRecordForm);
     Texts field;
     field[1] = TrimBlanks(old.Name);
     field[2] = std::to_string(old.MonthlyScore / MoneyPerPoint);
@@ -136,18 +139,18 @@ void EditRecord(int32_t number, const PlayerRecord& old) {
         int key = FieldEdit(field[static_cast<size_t>(n)], f.row, f.col, EditAttr, f.kind);
         DrawValue(field, n);
         n = NextField(n, key, FieldCount);
-        if (key == KeyEscape) {
-            ConsoleMessage(27);
+        if (key == Key::Escape) {
+            ConsoleMessage(Message::EditorLeaveQuestion);
             for (;;) {
                 key = WaitKey();
                 if (key == 'A' || key == 'a') return;
-                if (key == KeyEscape) break;
+                if (key == Key::Escape) break;
             }
-            ConsoleText(17, 8, 0x0F, std::string(64, ' '));
-            ConsoleText(17, 32, 0x0F, "Saving Changes...");
+            ConsoleText(17, 8, Notice, std::string(64, ' '));
+            ConsoleText(17, 32, Notice, "Saving Changes...");
             if (!WritePlayerAt(number, old, FromForm(old, shown, field))) {
-                ConsoleText(17, 8, 0x0F, std::string(64, ' '));
-                ConsoleText(17, 14, 0x0F, "Not saved: the player file has changed since it was read.");
+                ConsoleText(17, 8, Notice, std::string(64, ' '));
+                ConsoleText(17, 14, Notice, "Not saved: the player file has changed since it was read.");
                 Pause(3, true);
             }
             return;
@@ -183,7 +186,7 @@ void RunEditor() {
         }
         const int count = static_cast<int>(players.size());
         ConsoleClear(Plain);
-        ConsoleMessage(25);
+        ConsoleMessage(Message::EditorListScreen);
         for (int k = 0; k < std::min(count, ListRows); ++k) ConsoleText(ListTop + k, ListColumn, Plain, ListName(players[static_cast<size_t>(k)]));
 
         int chosen = 1, row = ListTop;
@@ -193,23 +196,23 @@ void RunEditor() {
         mark(Marked);
         for (bool opened = false; !opened;) {
             int key = WaitKey();
-            if (key == KeyUp && chosen > 1) {
+            if (key == ExtendedCode(Scan::Up) && chosen > 1) {
                 mark(Plain);
                 --chosen;
                 if (row == ListTop) ScrollWindow(ListTop, ListColumn, ListBottom, 56, -1, 124);
                 else --row;
                 mark(Marked);
-            } else if (key == KeyDown && chosen < count) {
+            } else if (key == ExtendedCode(Scan::Down) && chosen < count) {
                 mark(Plain);
                 ++chosen;
                 if (row == ListBottom) ScrollWindow(ListTop, ListColumn, ListBottom, 56, 1, 124);
                 else ++row;
                 mark(Marked);
-            } else if (key == KeyEnter) {
+            } else if (key == Key::Enter) {
                 // A record gone meanwhile: the list is read again.
                 if (auto record = ReadPlayerAt(chosen)) EditRecord(chosen, *record);
                 opened = true;
-            } else if (key == KeyEscape) {
+            } else if (key == Key::Escape) {
                 ConsoleClear(Plain);
                 DoorShutdown();
             }

@@ -13,7 +13,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The typed character as the field takes it, or 0 when it is refused.
 char Filtered(int key, FieldKind kind) {
-    if (key < 32 || key == 127 || key > 255) return 0;
+    if (key < ' ' || key == Key::Delete || key > 255) return 0;
     char c = static_cast<char>(key);
     if (kind == FieldKind::Digits) return IsDigit(c) ? c : 0;
     if (kind == FieldKind::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
@@ -33,7 +33,7 @@ void Draw(const std::string& text, int row, int col, int attribute, int cursor) 
 int WaitKey() {
     for (;;) {
         std::string key = ReadConsoleKey();
-        if (key.size() == 2 && key[0] == '\0') return 256 + static_cast<unsigned char>(key[1]);
+        if (key.size() == 2 && key[0] == '\0') return ExtendedCode(key[1]);
         if (!key.empty()) return static_cast<unsigned char>(key[0]);
         IdleWait();
     }
@@ -54,20 +54,20 @@ int FieldEdit(std::string& text, int row, int col, int attribute, FieldKind kind
     for (;;) {
         Draw(text, row, col, attribute, cursor);
         int key = WaitKey();
-        if (key == KeyEnter || key == KeyEscape) {
+        if (key == Key::Enter || key == Key::Escape) {
             platform::Host().console.ShowCursor(false);
             return key;
         }
         if (key > 255) {
-            char scan = static_cast<char>(key - 256);
-            if (scan == 'K') cursor = std::max(cursor - 1, 0);
-            else if (scan == 'M') cursor = std::min(cursor + 1, lastPlace);
-            else if (scan == 'G') cursor = 0;
-            else if (scan == 'O') {
+            char scan = static_cast<char>(key - ExtendedCode(0));
+            if (scan == Scan::Left) cursor = std::max(cursor - 1, 0);
+            else if (scan == Scan::Right) cursor = std::min(cursor + 1, lastPlace);
+            else if (scan == Scan::Home) cursor = 0;
+            else if (scan == Scan::End) {
                 size_t last = text.find_last_not_of(' ');
                 cursor = last == std::string::npos ? 0 : std::min(static_cast<int>(last) + 1, lastPlace);
-            } else if (scan == 'R') inserting = !inserting;
-            else if (scan == 'S') {
+            } else if (scan == Scan::Insert) inserting = !inserting;
+            else if (scan == Scan::Delete) {
                 if (width > 0) removeAt(cursor);
             } else {
                 platform::Host().console.ShowCursor(false);
@@ -75,7 +75,7 @@ int FieldEdit(std::string& text, int row, int col, int attribute, FieldKind kind
             }
             continue;
         }
-        if (key == 8) {
+        if (key == Key::Backspace) {
             if (cursor > 0) removeAt(--cursor);
             continue;
         }

@@ -5,10 +5,10 @@
 
 #include <string>
 
-constexpr int KeyEnter = 13;
-constexpr int KeyEscape = 27;
-constexpr int KeyUp = 256 + 'H';    // 328
-constexpr int KeyDown = 256 + 'P';  // 336
+#include "platform/key_codes.h"
+
+// The number an extended key comes back as.
+constexpr int ExtendedCode(char scan) { return 256 + scan; }
 
 // What the editor lets into a field.
 enum class FieldKind {

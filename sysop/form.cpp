@@ -20,7 +20,7 @@ void ShowFieldHelp(const HelpArea& area, int attribute, const std::vector<HelpLi
 }
 
 int NextField(int n, int key, int count) {
-    if (key == KeyEnter || key == KeyDown) return n % count + 1;
-    if (key == KeyUp) return n == 1 ? count : n - 1;
+    if (key == Key::Enter || key == ExtendedCode(Scan::Down)) return n % count + 1;
+    if (key == ExtendedCode(Scan::Up)) return n == 1 ? count : n - 1;
     return n;
 }

@@ -11,6 +11,7 @@
 #include "door/textlib.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/screen_codes.h"
 #include "sysop/fieldedit.h"
 #include "sysop/form.h"
 #include "sysop/screen.h"
@@ -19,10 +20,10 @@
 namespace {
 
 constexpr int FieldCount = 13;
-constexpr int ValueAttr = 0x50;   // black on magenta
-constexpr int EditAttr = 112;     // black on light grey
-constexpr int PromptAttr = 0x5F;  // white on magenta
-constexpr int HelpAttr = 0x07;
+constexpr int ValueAttr = Colour::Attribute(Colour::Black, Colour::Magenta);
+constexpr int EditAttr = Colour::Attribute(Colour::Black, Colour::Grey);
+constexpr int PromptAttr = Colour::Attribute(Colour::White, Colour::Magenta);
+constexpr int HelpAttr = Colour::Attribute(Colour::Grey, Colour::Black);
 
 struct FormField {
     int row, col, width;
@@ -246,7 +247,7 @@ Answer SaveQuestion(const std::string& name, const Texts& field) {
             ConsoleClear(HelpAttr);
             return Answer::Quit;
         }
-        if (key == KeyEscape) {
+        if (key == Key::Escape) {
             ConsoleText(13, 18, PromptAttr,
                         std::string("[") + '\x18' + "] Up   [" + '\x19' + "] Down   [DEL] Delete   [ESC] Quit");
             return Answer::Back;
@@ -308,7 +309,7 @@ void RunSetup(const std::string& commandTail) {
         DoorShutdown();
     }
     const std::string name = SetupFileName(commandTail);
-    ShowMessage(32, false);
+    ShowMessage(Message::SetupForm, false);
 
     Texts field;
     if (platform::FileExists(name)) {
@@ -339,14 +340,15 @@ void RunSetup(const std::string& commandTail) {
         // A loaded line longer than its field stays whole unless it is edited.
         if (edited != shown || text.size() <= static_cast<size_t>(f.width)) text = edited;
 
-        if (key == KeyEnter || key == KeyEscape || key == KeyUp || key == KeyDown) {
+        if (key == Key::Enter || key == Key::Escape || key == ExtendedCode(Scan::Up) ||
+            key == ExtendedCode(Scan::Down)) {
             int start = FinishField(field, n, loaded);
-            if (start > 0 && (key == KeyEnter || key == KeyDown)) bulletinStart = start;
+            if (start > 0 && (key == Key::Enter || key == ExtendedCode(Scan::Down))) bulletinStart = start;
         }
         DrawValue(field, n);
 
         n = NextField(n, key, FieldCount);
-        if (key == KeyEscape) {
+        if (key == Key::Escape) {
             ShowLongLineNote(f, "");
             Answer answer = SaveQuestion(name, field);
             if (answer != Answer::Back) DoorShutdown();

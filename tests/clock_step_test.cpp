@@ -74,8 +74,9 @@ TEST_F(ClockStepTest, AStepOfTheWallClockEndsNoSessionAndMovesNoDuration) {
         InputKey(InputKind::Any);
         stepping.Arm(0.2, c.step);
         const int16_t minutes = Session.MinutesLeft;
-        EXPECT_NO_THROW(InputKey(InputKind::Any)) << c.what;
-        EXPECT_EQ(Session.LastKey, "b") << c.what;
+        Answer answer;
+        EXPECT_NO_THROW(answer = InputKey(InputKind::Any)) << c.what;
+        EXPECT_EQ(answer.text, "b") << c.what;
         EXPECT_EQ(Session.ExitReason, Exit::None) << c.what;
         EXPECT_EQ(Session.MinutesLeft, minutes) << c.what;
         // What is shown follows the wall clock.

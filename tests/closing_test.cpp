@@ -74,8 +74,7 @@ TEST_F(ClosingTest, WhichWaysOutUpdateRecordsAndBulletins) {
     };
     for (const auto& c : cases) {
         Prepare();
-        Session.OutputText = "left from before";
-        DoorPrint(2, 1, 7, 0, PrintMode::Text);
+        PrintText(2, 1, 7, 0, "left from before");
         Close(c.reason);
         EXPECT_EQ(Rewritten(), c.updates) << c.reason;
         EXPECT_EQ(StoredScore(), (c.updates ? 900 : 100) * MoneyPerPoint) << c.reason;

@@ -90,7 +90,7 @@ TEST_F(ConfigTest, LonePercentSignIsAConfigurationReadError) {
         dir.WriteConfig(config);
         Run("LOCAL");
         EXPECT_EQ(Row(1), "CONFIG BROKEN") << lines[0].second;
-        EXPECT_EQ(Session.ErrorStage, 2);
+        EXPECT_EQ(Session.ErrorStage, Stage::ReadingConfiguration);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(TimeAllowance, SetTimeLimit) {
         EXPECT_EQ(Session.SecondsAllowed, c.secondsAllowed) << c.now;
         EXPECT_EQ(Session.EndTime, c.endTime) << c.now;
         EXPECT_EQ(Session.MidnightMinutes, c.midnightMinutes) << c.now;
-        EXPECT_EQ(Session.ErrorStage, 8);
+        EXPECT_EQ(Session.ErrorStage, Stage::SettingTimeLimit);
         platform::Host().clock = nullptr;
     }
 }

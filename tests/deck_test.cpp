@@ -17,19 +17,19 @@ namespace {
 int CardIndex(const Card& card) { return (card.Suit - 3) * 13 + (card.Value == 14 ? 0 : card.Value - 1); }
 
 TEST(DeckTest, BuiltInSuitAndRankOrder) {
-    for (int16_t mode : {1, 2}) {
+    for (Display::Mode mode : {Display::Colour, Display::Mono}) {
         Session.DisplayMode = mode;
-        BuildDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
         for (size_t n = 1; n <= 52; ++n) {
             const Card& card = Game.Deck[n];
             const int suit = 3 + static_cast<int>((n - 1) / 13), rank = static_cast<int>((n - 1) % 13) + 1;
             EXPECT_EQ(card.Suit, suit) << n;
             EXPECT_EQ(card.Value, rank == 1 ? 14 : rank) << n;
-            EXPECT_EQ(card.CardColour, suit <= 4 && mode == 1 ? 4 : 0) << n;
+            EXPECT_EQ(card.CardColour, suit <= 4 && mode == Display::Colour ? 4 : 0) << n;
             EXPECT_EQ(card.FaceUp, false);
         }
     }
-    Session.DisplayMode = 0;
+    Session.DisplayMode = Display::None;
 }
 
 std::deque<uint32_t> draws;
@@ -52,10 +52,10 @@ TEST(DeckTest, MixExchangesTheDrawnPositionsAndRedrawsEqualOnes) {
     for (int k = 0; k < 103; ++k) draws.insert(draws.end(), {2, 3});
     drawsTaken = 0;
     SetShuffleSource(&Scripted);
-    BuildDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
     Game.Deck[5].FaceUp = true;
-    BuildDeck();
-    MixDeck();
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
+    MixDeck(Game.Deck);
     SetShuffleSource(nullptr);
     EXPECT_EQ(drawsTaken, 210);
     EXPECT_TRUE(draws.empty());
@@ -69,8 +69,8 @@ TEST(DeckTest, MixKeepsEveryCardOnceWithEvenParityAndSlotOneAsExchangesSpreadIt)
     constexpr int shuffles = 52 * 200;
     std::array<int, 52> atSlotOne{};
     for (int s = 0; s < shuffles; ++s) {
-        BuildDeck();
-        MixDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
+        MixDeck(Game.Deck);
         std::array<int, 52> order{};
         std::array<bool, 52> seen{};
         for (size_t n = 1; n <= 52; ++n) {
@@ -112,7 +112,7 @@ class GuessTest : public DoorTest {
 protected:
     GuessTest() {
         Session.LocalMode = true;
-        Session.DisplayMode = 1;
+        Session.DisplayMode = Display::Colour;
         Session.GameTitle = "The Skarnvolden Card Game";
         Session.BaseName = "SKARNVLD";
         platform::Host().console.SetWindow(1, 23);
@@ -122,7 +122,7 @@ protected:
     }
     // Slots 1 to 5 and the spare (slot 6) with these values.
     void Lay(const std::array<int16_t, 6>& values) {
-        BuildDeck();
+        Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
         for (size_t k = 0; k < 6; ++k) Game.Deck[k + 1] = Card{5, values[k], 0, false};
         DrawCardTable();
         LayNormalRound();
@@ -216,7 +216,7 @@ TEST_F(GuessTest, ColourMonoLeavesForTheRedraw) {
     Lay({7, 9, 4, 4, 14, 2});
     Keys("A");
     EXPECT_EQ(GuessLoop(), GuessOutcome::Redraw);
-    EXPECT_EQ(Session.DisplayMode, 2);
+    EXPECT_EQ(Session.DisplayMode, Display::Mono);
     EXPECT_EQ(Game.CurrentSlot, 2);
 }
 

@@ -160,7 +160,7 @@ TEST_F(DropFileTest, EachFormatGivesTheCallerAndTheLine) {
         EXPECT_EQ(Session.LocalMode, c.local);
         EXPECT_EQ(Session.ConnectText, c.connect);
         EXPECT_EQ(Session.RipMode, c.rip);
-        EXPECT_EQ(Session.ErrorStage, 8);  // the time allowance was set last
+        EXPECT_EQ(Session.ErrorStage, Stage::SettingTimeLimit);  // the time allowance was set last
     }
 }
 

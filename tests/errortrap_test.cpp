@@ -63,6 +63,38 @@ TEST_F(ErrorTrapTest, ReportRunsOnce) {
     EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR").find("ERROR 53"), std::string::npos);
 }
 
+TEST(ErrorTexts, EveryNumberTheProgramRaisesHasItsHeadline) {
+    struct Case {
+        RunError::Number number;
+        const char* headline;
+        const char* report;  // the fatal report's first line
+    } cases[] = {
+        {RunError::IllegalFunctionCall, "Illegal function call", "Unexplainable Error"},
+        {RunError::Overflow, "Overflow", "Unexplainable Error"},
+        {RunError::OutOfMemory, "Out of memory", "Unexplainable Error"},
+        {RunError::TypeMismatch, "Type mismatch", "Unexplainable Error"},
+        {RunError::InternalError, "Internal error", "Unexplainable Error"},
+        {RunError::BadFileNumber, "Bad file name or number", "Unexplainable Error"},
+        {RunError::FileNotFound, "File not found", "File not found"},
+        {RunError::DeviceIo, "Comm Port I/O Error", "Comm Port I/O Error"},
+        {RunError::FileExists, "File already exists", "Unexplainable Error"},
+        {RunError::DiskFull, "Disk full", "Unexplainable Error"},
+        {RunError::InputPastEnd, "Input past end of file", "Unexplainable Error"},
+        {RunError::BadRecordNumber, "Bad record number", "Unexplainable Error"},
+        {RunError::BadFileName, "Bad file name specified", "Bad file name specified"},
+        {RunError::PermissionDenied, "Permission denied", "Permission denied"},
+        {RunError::PathFileAccess, "Path/File access error", "Unexplainable Error"},
+        {RunError::PathNotFound, "Path Not Found", "Path Not Found"},
+        {RunError::ProgramCheck, "Failed a check of the door's own", "Unexplainable Error"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunError::Headline(c.number), c.headline) << c.number;
+        EXPECT_EQ(ErrorText(c.number), c.report) << c.number;
+    }
+    EXPECT_EQ(RunError::Headline(99), "");
+    EXPECT_EQ(ErrorText(99), "Unexplainable Error");
+}
+
 TEST(ErrorTexts, NumbersWithTextsOfTheirOwn) {
     EXPECT_EQ(ErrorText(57), "Comm Port I/O Error");
     EXPECT_EQ(ErrorText(64), "Bad file name specified");

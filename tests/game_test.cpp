@@ -339,7 +339,6 @@ TEST_F(GameTest, QuitPromptWaitsForYesOrNo) {
     Keys("xQ1n");  // only Y or N answer, in either case
     QuitPrompt();
     EXPECT_TRUE(script.Empty());
-    EXPECT_EQ(Session.LastKey, "N");
     EXPECT_EQ(Row(18), std::string(45, '#'));
     // Yes ends the game: the banner and the score board question.
     Keys("y");

@@ -152,8 +152,7 @@ TEST_F(GuardTest, ATimeRedrawPutsTheCursorAndColoursBack) {
     DrawStatusLine();
     auto& console = platform::Host().console;
     for (bool typing : {true, false}) {
-        Session.OutputText = "x";
-        DoorPrint(5, 10, 14, 1, PrintMode::Text);
+        PrintText(5, 10, 14, 1, "x");
         console.ShowCursor(typing);  // a line field shows its cursor, a menu does not
         Sent();
         CheckTime(TimeRedraw::Always, TimeWarning::WhenLow);
@@ -240,8 +239,7 @@ protected:
     ChatTest() {
         // Something on both screens where the chat will be.
         for (int16_t row = 5; row <= 17; ++row) {
-            Session.OutputText = std::string(60, static_cast<char>('a' + row));
-            DoorPrint(row, 10, row % 16, row % 8, PrintMode::Text);
+            PrintText(row, 10, row % 16, row % 8, std::string(60, static_cast<char>('a' + row)));
         }
     }
 };

@@ -42,7 +42,7 @@ void DoorTest::AttachLine() { platform::Host().line = &line; }
 void DoorTest::Started() {
     SetGameIdentity();
     Session.SessionPhase = Phase::Game;
-    Session.DisplayMode = 1;
+    Session.DisplayMode = Display::Colour;
     Session.LocalMode = true;
     Session.LocalErase = "\x1d \x1d";
     Session.RemoteErase = "\x08 \x08";

@@ -145,17 +145,17 @@ TEST_F(HostTest, SleepPresentsAndReadsNoInput) {
     EXPECT_TRUE(clock_.calls[0].fds.empty());
 }
 
-TEST_F(HostTest, MonochromeAdapterByteFollowsTerminalColours) {
+TEST_F(HostTest, ConsoleColoursAreTheTerminals) {
     const struct {
         bool renderer;
-        int colors, byte;
+        int colors, shown;
     } cases[] = {
-        {false, 0, 0xD4}, {true, 2, 0xB4}, {true, 7, 0xB4}, {true, 8, 0xD4}, {true, 256, 0xD4},
+        {false, 0, 16}, {true, 2, 2}, {true, 7, 7}, {true, 8, 8}, {true, 256, 256},
     };
     for (const auto& c : cases) {
         renderer_.colors = c.colors;
         Host().renderer = c.renderer ? &renderer_ : nullptr;
-        EXPECT_EQ(CrtControllerPortLow(), c.byte) << c.colors;
+        EXPECT_EQ(ConsoleColours(), c.shown) << c.colors;
     }
 }
 

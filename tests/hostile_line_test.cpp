@@ -170,13 +170,11 @@ protected:
 TEST_F(EndlessLineTest, FlushKeysTakesOnlyWhatWasWaitingAtItsStart) {
     FlushKeys();
     EXPECT_EQ(endless.read, 100);
-    EXPECT_EQ(Session.LastKey, "");
 }
 
 TEST_F(EndlessLineTest, APauseThatKeysMayEndEndsAtTheFirstOne) {
     const double start = clock.Now();
-    Pause(5, true);
-    EXPECT_EQ(Session.LastKey, "h");
+    EXPECT_EQ(Pause(5, true), "h");
     EXPECT_EQ(endless.read, 101);  // what was waiting, then the key that ends it
     EXPECT_EQ(clock.Now(), start);
 }

@@ -60,8 +60,6 @@ protected:
         if (Session.PortOpen && !Session.LocalMode) {
             EXPECT_EQ(Row(25).substr(0, 8), " User: [");
         }
-        EXPECT_LE(Session.LastKey.size(), 80u);
-        EXPECT_TRUE(Session.OutputText.empty());
         EXPECT_LE(PendingCallerBytes().size(), 64u * 1024);
         EXPECT_LE(counting.largest, 128u * 1024);
     }

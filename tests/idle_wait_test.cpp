@@ -107,11 +107,9 @@ protected:
             else script.Caller(key, s.keys[i]);
         }
         Outcome out{};
-        Session.OutputText.clear();
         try {
-            InputField(5, 10, 15, 0, 8, InputKind::Any, KeyEcho::AtCursor);
+            out.answer = InputField(5, 10, 15, 0, 8, InputKind::Any, KeyEcho::AtCursor).text;
             out.end = clock.Now();
-            out.answer = Session.LastKey;
         } catch (const ProgramEnd&) {
             out.end = endedAt;
         }

@@ -17,19 +17,19 @@ protected:
 
 TEST_F(InputTest, RemoteCursorKeyArrivesAsSeparateBytes) {
     script.Caller("\x1b[A");
-    InputKey(InputKind::Alpha);
-    EXPECT_EQ(Session.LastKey, "A");
+    EXPECT_EQ(InputKey(InputKind::Alpha).text, "A");
 }
 
 TEST_F(InputTest, SingleKeysComeBackAsTyped) {
     for (std::string key : {"\x1b", "\x07", "\r", "q"}) {
         script.Caller(key);
-        InputKey(InputKind::Any);
-        EXPECT_EQ(Session.LastKey, key);
+        EXPECT_EQ(InputKey(InputKind::Any).text, key);
     }
 }
 
 TEST_F(InputTest, LineFields) {
+    // A caller's flood into the widest field comes back as the field holds it.
+    static const std::string flood = std::string(300, 'x') + "\r", eighty(80, 'x');
     struct Case {
         const char* initial;
         int16_t maxLength;
@@ -44,23 +44,21 @@ TEST_F(InputTest, LineFields) {
         {"", 5, InputKind::Any, "ab\x07\r", "a"},      // code 7 erases like backspace
         {"", 5, InputKind::Any, "\r", ""},             // nothing typed
         {"", 3, InputKind::Alpha, "\b\bab\r", "AB"},     // erasing an empty field is harmless
+        {"", 80, InputKind::Any, flood.c_str(), eighty.c_str()},
     };
     for (const auto& c : cases) {
         script.Caller(c.keys);
-        Session.OutputText = c.initial;
-        InputField(5, 10, 15, 0, c.maxLength, c.kind, KeyEcho::Positioned);
-        std::string want = c.result;
+        std::string got = InputField(5, 10, 15, 0, c.maxLength, c.kind, KeyEcho::Positioned, c.initial).text;
         if (c.kind == InputKind::Alpha) {
-            for (char& ch : Session.LastKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (char& ch : got) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
-        EXPECT_EQ(Session.LastKey, want) << c.keys;
+        EXPECT_EQ(got, c.result) << c.keys;
         EXPECT_TRUE(script.Empty());
     }
 }
 
 TEST_F(InputTest, EchoIsPositionedOnBothScreens) {
     script.Caller("12\b\r");
-    Session.OutputText.clear();
     InputField(5, 10, 15, 1, 4, InputKind::Digits, KeyEcho::Positioned);
     std::string sent = Sent();
     EXPECT_NE(sent.find("\x1b[5;10H1\x1b[5;11H2\x08 \x08"), std::string::npos) << sent;
@@ -86,8 +84,7 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
             EXPECT_NE(sent.find("\x1b[1;37m\x1b[1;1HNo input in \x1b[0;31m5\x1b[1;37m minutes! "), std::string::npos);
             EXPECT_EQ(Row(1), "Updating Records & Bulletins.....");
         } else {
-            InputKey(InputKind::Any);
-            EXPECT_EQ(Session.LastKey, "x");
+            EXPECT_EQ(InputKey(InputKind::Any).text, "x");
         }
         while (!script.Empty()) script.Take();
     }
@@ -95,9 +92,7 @@ TEST_F(InputTest, InactivityEndsARemoteSessionAfterFiveMinutes) {
 
 TEST_F(InputTest, EveryKeyRestartsTheFiveMinutes) {
     for (char k : std::string("12\r")) script.Caller(std::string(1, k), 200);
-    Session.OutputText.clear();
-    InputField(5, 10, 15, 0, 4, InputKind::Digits, KeyEcho::AtCursor);
-    EXPECT_EQ(Session.LastKey, "12");
+    EXPECT_EQ(InputField(5, 10, 15, 0, 4, InputKind::Digits, KeyEcho::AtCursor).text, "12");
     EXPECT_EQ(Session.ExitReason, 0);
 }
 
@@ -116,16 +111,14 @@ TEST_F(InputTest, ConsoleTypeAheadIsDroppedButItsSysopKeysCount) {
         script.Caller("y");
         int32_t allowed = Session.SecondsAllowed;
         bool marker = Session.KeyboardMarker;
-        InputKey(InputKind::Any);
-        EXPECT_EQ(Session.LastKey, "y") << c.early;
+        EXPECT_EQ(InputKey(InputKind::Any).text, "y") << c.early;
         EXPECT_EQ(Session.SecondsAllowed - allowed, c.allowedChange) << c.early;
         EXPECT_EQ(Session.KeyboardMarker, marker) << c.early;
     }
     // Bytes a caller sent before the question are answers to it.
     script.Caller("n");
     clock.Wait(0, {1000});
-    InputKey(InputKind::Any);
-    EXPECT_EQ(Session.LastKey, "n");
+    EXPECT_EQ(InputKey(InputKind::Any).text, "n");
     // The scan character is taken upper-cased here too.
     script.Console(std::string("\0d", 2));
     clock.Wait(0, {1000});
@@ -137,19 +130,16 @@ TEST_F(InputTest, LocalSessionsNeverTimeOut) {
     Session.LocalMode = true;
     Session.EndTime = Session.StartTime + 20000;
     script.Console("k", 3 * 3600);
-    InputKey(InputKind::Any);
-    EXPECT_EQ(Session.LastKey, "k");
+    EXPECT_EQ(InputKey(InputKind::Any).text, "k");
 }
 
 TEST_F(InputTest, SysopKeysCountButNavigationKeysDoNotInARemoteSession) {
     script.Console(std::string("\0H", 2));
     script.Console("z");
-    InputKey(InputKind::Any);
-    EXPECT_EQ(Session.LastKey, "z");
+    EXPECT_EQ(InputKey(InputKind::Any).text, "z");
     Session.LocalMode = true;
     script.Console(std::string("\0P", 2));
-    InputKey(InputKind::Any);
-    EXPECT_EQ(Session.LastKey, "ARROW_DN");
+    EXPECT_EQ(InputKey(InputKind::Any).text, "ARROW_DN");
 }
 
 TEST_F(InputTest, ChatStartedAtAPromptEndsIt) {
@@ -158,8 +148,7 @@ TEST_F(InputTest, ChatStartedAtAPromptEndsIt) {
     script.Caller("i");
     script.Console("\x1b");
     auto before = Cell(7, 20);
-    InputKey(InputKind::AlphaNumeric);
-    EXPECT_EQ(Session.LastKey, "END_CHAT");
+    EXPECT_EQ(InputKey(InputKind::AlphaNumeric).ended, Ended::Chat);
     EXPECT_EQ(Cell(7, 20).ch, before.ch);
     EXPECT_EQ(Cell(7, 20).attr, before.attr);
 }
@@ -193,7 +182,6 @@ TEST_F(InputTest, FlushKeysEmptiesBothSources) {
     clock.Wait(0, {1000});  // the first byte is now waiting
     FlushKeys();
     EXPECT_EQ(script.Left(), 2u);  // only what had arrived
-    EXPECT_EQ(Session.LastKey, "");
 }
 
 }  // namespace

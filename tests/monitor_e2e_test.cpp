@@ -22,8 +22,8 @@
 #include "platform/ansi.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 #include "tests/fakes.h"
 #include "tests/moment.h"
 #include "tests/shell.h"
@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::Console;
-using namespace platform::monitor;
+using namespace monitor;
 using platform::Fd;
 
 struct PaneCell {

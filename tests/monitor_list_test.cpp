@@ -12,10 +12,11 @@
 #include <unistd.h>
 
 #include "monitor/list_screen.h"
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 #include "tests/fakes.h"
 
 using namespace platform;
+using monitor::ConsoleOffer;
 
 namespace {
 

@@ -18,7 +18,7 @@ namespace {
 class ListingAtEachDraw : public platform::Renderer {
 public:
     void Draw(const platform::Console&) override {
-        if (auto info = NodeListing()) seen.push_back(info->activity);
+        if (auto listing = ListingOfThisNode()) seen.push_back(listing->activity);
     }
     std::vector<std::string> seen;
 };

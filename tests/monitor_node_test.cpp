@@ -2,7 +2,7 @@
 // leftovers and namesakes, who may connect, and what attached monitors see
 // and type.  The monitor's end is played by the test through the same
 // protocol the monitor program speaks.
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 #include "tests/fakes.h"
 
 using namespace platform;
+using monitor::ConsoleOffer;
 using monitor::Kind;
 
 namespace {

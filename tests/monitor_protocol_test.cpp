@@ -1,11 +1,11 @@
 // The frames between a node and a monitor: cut right from any stream,
 // screens carried whole and as changes, and a hostile peer's bytes refused.
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-using namespace platform::monitor;
+using namespace monitor;
 
 namespace {
 

@@ -11,8 +11,7 @@ class OutputTest : public DoorTest {
 protected:
     OutputTest() { StartedRemote(); }
     void Print(int16_t row, int16_t col, int16_t fg, int16_t bg, PrintMode mode, const std::string& text) {
-        Session.OutputText = text;
-        DoorPrint(row, col, fg, bg, mode);
+        PrintText(row, col, fg, bg, text, mode);
     }
 };
 
@@ -43,27 +42,27 @@ TEST_F(OutputTest, NormalIntensityForegroundResendsTheBackground) {
 TEST_F(OutputTest, ClearSendsBackgroundFirstAndKeepsTheStatusRows) {
     // A monochrome console clears as well, in its reduced colours.
     struct Case {
-        int16_t consoleType;
+        bool monoConsole;
         uint8_t clearedAttr;
-    } cases[] = {{1, 0x1B}, {2, 0x00}};
+    } cases[] = {{false, 0x1B}, {true, 0x00}};
     auto& console = platform::Host().console;
     for (const auto& c : cases) {
-        Session.ConsoleType = c.consoleType;
+        Session.ConsoleType = c.monoConsole ? Display::Mono : Display::Colour;
         console.Put(24, 5, {'S', 0x70});
         console.Put(10, 5, {'X', 7});
         SetColor(11, 1);
         Sent();
         SetColor(ClearWindow, -1);
-        EXPECT_EQ(Sent(), "\x1b[44m\x1b[2J") << c.consoleType;
+        EXPECT_EQ(Sent(), "\x1b[44m\x1b[2J") << c.monoConsole;
         EXPECT_EQ(Session.CurrentForeground, 11);
-        EXPECT_EQ(console.Read(10, 5).ch, ' ') << c.consoleType;
-        EXPECT_EQ(console.Read(10, 5).attr, c.clearedAttr) << c.consoleType;
+        EXPECT_EQ(console.Read(10, 5).ch, ' ') << c.monoConsole;
+        EXPECT_EQ(console.Read(10, 5).attr, c.clearedAttr) << c.monoConsole;
         EXPECT_EQ(console.Read(24, 5).ch, 'S');
     }
 }
 
 TEST_F(OutputTest, MonoReducesColoursForTheCaller) {
-    Session.DisplayMode = 2;
+    Session.DisplayMode = Display::Mono;
     struct Case {
         int fg, bg;
         int wantFg, wantBg;
@@ -76,7 +75,7 @@ TEST_F(OutputTest, MonoReducesColoursForTheCaller) {
 }
 
 TEST_F(OutputTest, MonochromeConsoleKeepsOnlyGreysAndTheGreyBar) {
-    Session.ConsoleType = 2;
+    Session.ConsoleType = Display::Mono;
     SetColor(14, 1);
     EXPECT_EQ(platform::Host().console.Attr(), 0x0F);
     EXPECT_EQ(Sent(), "\x1b[1;33m\x1b[44m");  // the caller still gets the colours

@@ -70,43 +70,49 @@ TEST_F(ScoreBoardTest, HeaderAndDefaultChampionsOverAnEmptyMonth) {
     ShowUntilWait();
     EXPECT_TRUE(dir.Exists("SKARNVLD.DAT"));
     EXPECT_EQ(dir.ReadFile("SKARNVLD.DAT"), "");
-    struct Piece {
-        int row, col;
-        std::string text;
-        int attr;
-    } pieces[] = {
-        {1, 20, "- ", 13},
-        {1, 22, "The Skarnvolden Card Game Score Card", 15},
-        {1, 58, " -", 13},
-        {2, 2, N(223, 78), 5},
-        {3, 23, "All Time Champion ", 14},
-        {3, 41, "is ", 12},
-        {3, 44, "Nobody", 11},
-        {3, 50, " with ", 12},
-        {3, 56, "0", 11},
-        {4, 5, N(196, 70), 5},
-        {5, 20, "Last Months Champion ", 14},
-        {5, 41, "is ", 12},
-        {5, 44, "No Champ", 11},
-        {5, 52, " with ", 12},
-        {5, 58, "0", 11},
-        {6, 2, N(205, 78), 5},
-        {7, 2, "Rank       Players                  Monthly            Last             Days", 3},
-        {8, 2, " ##         Name                     Score            Played           Played", 3},
-        {9, 2, N(205, 78), 5},
-        {20, 2, N(223, 78), 5},
-        {21, 26, "Press any key to continue...", 15},
+    // Rows 1 to 21 as the caller sees them: each row's text and the colour of
+    // each cell under it (a hex digit, on black; a blank is not looked at).
+    const std::string upper = N(Glyph::UpperHalf, 78), single = N(Glyph::Horizontal1, 70),
+                      twin = N(Glyph::Horizontal2, 78), none;
+    const std::string five78 = " " + std::string(78, '5');
+    const std::pair<std::string, std::string> screen[] = {
+        {"                   - The Skarnvolden Card Game Score Card -",
+         "                   DDFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFDD"},
+        {" " + upper, five78},
+        {"                      All Time Champion is Nobody with 0",
+         "                      EEEEEEEEEEEEEEEEEECCCBBBBBBCCCCCCB"},
+        {"    " + single, "    " + std::string(70, '5')},
+        {"                   Last Months Champion is No Champ with 0",
+         "                   EEEEEEEEEEEEEEEEEEEEECCCBBBBBBBBCCCCCCB"},
+        {" " + twin, five78},
+        {" Rank       Players                  Monthly            Last             Days",
+         " 3333333333333333333333333333333333333333333333333333333333333333333333333333"},
+        {"  ##         Name                     Score            Played           Played",
+         " 33333333333333333333333333333333333333333333333333333333333333333333333333333"},
+        {" " + twin, five78},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {none, none},
+        {" " + upper, five78},
+        {"                         Press any key to continue...",
+         "                         FFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
     };
-    for (const auto& p : pieces) {
-        for (size_t i = 0; i < p.text.size(); ++i) {
-            auto cell = Cell(p.row, p.col + static_cast<int>(i));
-            EXPECT_EQ(cell.ch, static_cast<uint8_t>(p.text[i])) << p.row << "," << p.col + i;
-            EXPECT_EQ(cell.attr, p.attr) << p.row << "," << p.col + i;
+    for (int row = 1; row <= 21; ++row) {
+        const auto& [text, colours] = screen[row - 1];
+        EXPECT_EQ(Row(row), text) << "row " << row;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (colours[i] == ' ') continue;
+            EXPECT_EQ(Cell(row, static_cast<int>(i) + 1).attr, std::stoi(std::string(1, colours[i]), nullptr, 16))
+                << row << "," << i + 1;
         }
     }
-    EXPECT_EQ(Row(3).size(), 22u + 34u);
-    EXPECT_EQ(Row(5).size(), 19u + 39u);
-    for (int row = 10; row <= 19; ++row) EXPECT_EQ(Row(row), "") << row;
 }
 
 TEST_F(ScoreBoardTest, RowFieldsColumnsAndColours) {

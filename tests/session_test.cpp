@@ -188,7 +188,7 @@ TEST_F(SessionTest, ColourKeysToggleTheDisplayMode) {
         ToMenu();
         script.Console(key);
         EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-        EXPECT_EQ(Session.DisplayMode, 2) << key;
+        EXPECT_EQ(Session.DisplayMode, Display::Mono) << key;
         EXPECT_EQ(Cell(6, 28).attr, 0x0F) << key;  // yellow on magenta in mono
         EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
     }
@@ -252,6 +252,31 @@ TEST_F(SessionTest, StartUpErrorsShowTheirMessageAndNoteTheReason) {
     EXPECT_FALSE(dir.Exists("SKARNVLD.LOG"));
 }
 
+TEST_F(SessionTest, AnUnreadableConfigurationIsNotedWithWhatWentWrong) {
+    // Only a file cut short is told it needs 11 lines; a multi-node port
+    // line whose "%" pairs with none is a fault of its own.
+    dir.WriteFile("SKARNVLD.SLB", BuildLibrary({{1, "opening"}, {13, "CONFIG BROKEN"}}));
+    const std::string dated = "The Skarnvolden Card Game START-UP FAILURE on 12-23-2026 at 16:42:00: ";
+    struct Case {
+        const char* configuration;
+        const char* noted;
+    } cases[] = {
+        {"1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\n",
+         "(error 62, Input past end of file; it needs at least 11 lines)"},
+        {"COM%1\r\nY\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n",
+         "(error 255, Failed a check of the door's own)"},
+    };
+    for (const Case& c : cases) {
+        ResetSession();
+        std::remove("SKARNVLD.ERR");
+        dir.WriteFile("SKARNVLD.CFG", c.configuration);
+        Run("LOCAL");
+        EXPECT_EQ(Row(1), "CONFIG BROKEN");
+        EXPECT_EQ(dir.ReadFile("SKARNVLD.ERR"),
+                  dated + "the configuration file SKARNVLD.CFG could not be read " + c.noted + "\r\n");
+    }
+}
+
 TEST_F(SessionTest, ShortConfigurationFailsInTheGameEntry) {
     dir.WriteFile("SKARNVLD.CFG", "1\r\nN\r\nB\r\nS\r\nDOOR.SYS\r\nC:\\\r\nLOG\r\nA\r\nB\r\nT\r\nC\r\n2\r\n");
     script.Console("x");
@@ -299,7 +324,7 @@ TEST_F(SessionTest, RipCallerGetsItsTextWindowBeforeAnythingElse) {
         EXPECT_THROW(Run(""), fake::ScriptExhausted);  // at "Press Any Key"
         std::string sent = Sent();
         EXPECT_EQ(sent.find(rip), graphics == "RIP" ? 0 : std::string::npos) << graphics;
-        EXPECT_EQ(Session.DisplayMode, 1) << graphics;
+        EXPECT_EQ(Session.DisplayMode, Display::Colour) << graphics;
     }
 }
 
@@ -392,7 +417,7 @@ TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
     script.Console("x");  // not an answer
     script.Console("a");
     Run("LOCAL");
-    EXPECT_EQ(Session.ConsoleType, 2);
+    EXPECT_EQ(Session.ConsoleType, Display::Mono);
     EXPECT_EQ(Session.ExitReason, 5);
     EXPECT_TRUE(script.Empty());
     EXPECT_NE(dir.ReadFile("SKARNVLD.LOG")
@@ -403,7 +428,7 @@ TEST_F(DrawnSessionTest, MonochromeAdapterAsksAboutTheDisplay) {
     script.Console("m");
     script.Console(" ");  // the title screen
     EXPECT_THROW(Run("LOCAL"), fake::ScriptExhausted);
-    EXPECT_EQ(Session.DisplayMode, 2);
+    EXPECT_EQ(Session.DisplayMode, Display::Mono);
     EXPECT_EQ(Row(11).substr(27, 24), "[1] Play The Skarnvolden");
 }
 

@@ -388,23 +388,23 @@ TEST_F(FieldEditTest, EditingKeys) {
         const char* result;
         int ended;
     } cases[] = {
-        {"abc  ", FieldKind::Any, {"x", "y", Enter}, "xyc  ", KeyEnter},  // overtype
-        {"abc  ", FieldKind::Any, {Ins, "x", "y", Esc}, "xyabc", KeyEscape},
-        {"abcde", FieldKind::Any, {Ins, "x", Enter}, "abcde", KeyEnter},  // nothing falls off a full field
-        {"abcde", FieldKind::Any, {Del, Del, Enter}, "cde  ", KeyEnter},
-        {"abcde", FieldKind::Any, {Right, Right, "\b", Enter}, "acde ", KeyEnter},
-        {"abcde", FieldKind::Any, {"\b", Left, Enter}, "abcde", KeyEnter},  // nothing before the start
-        {"ab   ", FieldKind::Any, {End, "c", Enter}, "abc  ", KeyEnter},
-        {"abc", FieldKind::Any, {End, "z", Enter}, "abz", KeyEnter},  // End on a full field: its last place
-        {"abc", FieldKind::Any, {Right, Right, Home, "x", Enter}, "xbc", KeyEnter},
-        {"abc", FieldKind::Any, {"w", "x", "y", "z", Enter}, "wxz", KeyEnter},  // the cursor stops at the end
-        {"   ", FieldKind::Any, {"a", "b", Enter}, "ab ", KeyEnter},
-        {"    ", FieldKind::Upper, {"a", "b", "1", "-", Enter}, "AB1-", KeyEnter},
-        {"     ", FieldKind::Digits, {"1", "a", "2", "-", " ", "3", Enter}, "123  ", KeyEnter},
-        {"12-23-2026", FieldKind::Digits, {"1", "2", "2", "2", Enter}, "12-22-2026", KeyEnter},  // hyphens stay
-        {"abc", FieldKind::Any, {"\t", "\x01", "x", Enter}, "xbc", KeyEnter},  // control codes refused
-        {"abc", FieldKind::Any, {"x", Up}, "xbc", KeyUp},
-        {"abc", FieldKind::Any, {Down}, "abc", KeyDown},
+        {"abc  ", FieldKind::Any, {"x", "y", Enter}, "xyc  ", Key::Enter},  // overtype
+        {"abc  ", FieldKind::Any, {Ins, "x", "y", Esc}, "xyabc", Key::Escape},
+        {"abcde", FieldKind::Any, {Ins, "x", Enter}, "abcde", Key::Enter},  // nothing falls off a full field
+        {"abcde", FieldKind::Any, {Del, Del, Enter}, "cde  ", Key::Enter},
+        {"abcde", FieldKind::Any, {Right, Right, "\b", Enter}, "acde ", Key::Enter},
+        {"abcde", FieldKind::Any, {"\b", Left, Enter}, "abcde", Key::Enter},  // nothing before the start
+        {"ab   ", FieldKind::Any, {End, "c", Enter}, "abc  ", Key::Enter},
+        {"abc", FieldKind::Any, {End, "z", Enter}, "abz", Key::Enter},  // End on a full field: its last place
+        {"abc", FieldKind::Any, {Right, Right, Home, "x", Enter}, "xbc", Key::Enter},
+        {"abc", FieldKind::Any, {"w", "x", "y", "z", Enter}, "wxz", Key::Enter},  // the cursor stops at the end
+        {"   ", FieldKind::Any, {"a", "b", Enter}, "ab ", Key::Enter},
+        {"    ", FieldKind::Upper, {"a", "b", "1", "-", Enter}, "AB1-", Key::Enter},
+        {"     ", FieldKind::Digits, {"1", "a", "2", "-", " ", "3", Enter}, "123  ", Key::Enter},
+        {"12-23-2026", FieldKind::Digits, {"1", "2", "2", "2", Enter}, "12-22-2026", Key::Enter},  // hyphens stay
+        {"abc", FieldKind::Any, {"\t", "\x01", "x", Enter}, "xbc", Key::Enter},  // control codes refused
+        {"abc", FieldKind::Any, {"x", Up}, "xbc", ExtendedCode(Scan::Up)},
+        {"abc", FieldKind::Any, {Down}, "abc", ExtendedCode(Scan::Down)},
         {"abc", FieldKind::Any, {F1}, "abc", 256 + ';'},
         {"abc", FieldKind::Any, {std::string("\0Q", 2)}, "abc", 256 + 'Q'},  // Page Down
     };

@@ -17,7 +17,7 @@
 #include "game/bulletins.h"
 #include "game/champion_record.h"
 #include "game/records.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
 #include "tests/harness.h"
@@ -91,7 +91,8 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
              line.carrierLost = false;
              platform::Host().line = nullptr;
              if (Session.ExitReason != Exit::CarrierDropped) return "ended otherwise";
-             if (dir.Exists("SKARNVLD.CHP")) return "SKARNVLD.CHP of " + std::to_string(dir.ReadFile("SKARNVLD.CHP").size()) + " bytes";
+             if (dir.Exists("SKARNVLD.CHP"))
+                 return "SKARNVLD.CHP of " + std::to_string(dir.ReadFile("SKARNVLD.CHP").size()) + " bytes";
              if (dir.Exists("BULL.ANS")) return "a bulletin with no standings";
              return "";
          }},
@@ -136,7 +137,6 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
          }},
         {"sockets of killed nodes are cleared when a node starts, a live node's kept",
          [&]() -> std::string {
-             namespace monitor = platform::monitor;
              std::string error;
              monitor::Folder folder;
              if (!monitor::OpenFolder(monitor::kFolderName, true, folder, error)) return error;
@@ -153,7 +153,8 @@ TEST_F(SmallFaultTest, EachHasItsCase) {
              const auto entries = monitor::SocketEntries(folder);
              monitor::Unlisten(folder, live);
              monitor::Unlisten(folder, starting);
-             if (entries != std::vector<std::string>{"2.sock", "3.sock"}) return "left " + std::to_string(entries.size());
+             if (entries != std::vector<std::string>{"2.sock", "3.sock"})
+                 return "left " + std::to_string(entries.size());
              return "";
          }},
     };

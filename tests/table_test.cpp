@@ -39,7 +39,7 @@ class TableTest : public DoorTest {
 protected:
     TableTest() {
         Session.LocalMode = true;
-        Session.DisplayMode = 1;
+        Session.DisplayMode = Display::Colour;
         platform::Host().console.SetWindow(1, 23);
     }
     void Place(int16_t slot, int16_t row, int16_t col, Card card) {
@@ -173,8 +173,8 @@ TEST_F(TableTest, MoneyFieldsRightAligned) {
     for (const Case& c : cases) {
         Game.PlayAccount = c.amount;
         Game.Player.MonthlyScore = c.amount;
-        ShowPlayAccount();
-        ShowBankAccount();
+        ShowPlayAccount(Game.PlayAccount);
+        ShowBankAccount(Game.Player.MonthlyScore);
         for (int row : {18, 20}) {
             EXPECT_EQ(Text(row, 18, 16), c.shown) << c.amount;
             EXPECT_EQ(Cell(row, 18).attr, 0x70);
@@ -207,12 +207,14 @@ TEST_F(TableTest, ClearCardsKeepsTheFrame) {
 
 TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
     struct Case {
-        int16_t from, to, red;
-    } cases[] = {{1, 2, 0}, {2, 1, 4}, {0, 1, 4}};
+        Display::Mode from, to;
+        int red;
+    } cases[] = {
+        {Display::Colour, Display::Mono, 0}, {Display::Mono, Display::Colour, 4}, {Display::None, Display::Colour, 4}};
     for (const Case& c : cases) {
         Session.DisplayMode = c.from;
-        BuildDeck();
-        ToggleColourMono();
+        Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
+        Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
         EXPECT_EQ(Session.DisplayMode, c.to);
         for (size_t n = 1; n <= 52; ++n) {
             bool red = Game.Deck[n].Suit == 3 || Game.Deck[n].Suit == 4;
@@ -220,9 +222,9 @@ TEST_F(TableTest, ToggleColourMonoRecoloursTheRedSuits) {
         }
     }
     // A heart drawn in Mono is black on grey.
-    Session.DisplayMode = 1;
-    BuildDeck();
-    ToggleColourMono();
+    Session.DisplayMode = Display::Colour;
+    Game.Deck = BuildDeck(Session.DisplayMode == Display::Mono);
+    Session.DisplayMode = ToggleColourMono(Session.DisplayMode, Game.Deck);
     Game.SlotRow[1] = 6;
     Game.SlotColumn[1] = 49;
     DrawCardFace(1);

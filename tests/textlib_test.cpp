@@ -110,10 +110,10 @@ TEST_F(TextLibraryTest, TitleScreenSendsAllButTheLastByteOnce) {
     ASSERT_NE(sent.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(sent.find("\x1b[2J", sent.find("\x1b[2J") + 1), std::string::npos);
     // Mono shows the plain screen; an unknown mode or a missing file shows nothing.
-    Session.DisplayMode = 0;
+    Session.DisplayMode = Display::None;
     TitleScreen();
     EXPECT_EQ(Sent(), "");
-    Session.DisplayMode = 2;
+    Session.DisplayMode = Display::Mono;
     std::remove("SKARNVLD.ASC");
     TitleScreen();
     EXPECT_EQ(Sent(), "");

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "door/message_walk.h"
+#include "platform/screen_codes.h"
 
 namespace slbc {
 
@@ -61,40 +62,7 @@ struct Message {
 // ---------------------------------------------------------------------------
 // Names
 
-struct NamedValue {
-    const char* Name;
-    int Value;
-};
-
-inline constexpr NamedValue ColourNames[] = {
-    {"black", 0},      {"blue", 1},       {"green", 2},      {"cyan", 3},
-    {"red", 4},        {"magenta", 5},    {"brown", 6},      {"grey", 7},
-    {"gray", 7},       {"darkgrey", 8},   {"darkgray", 8},   {"lightblue", 9},
-    {"lightgreen", 10}, {"lightcyan", 11}, {"lightred", 12},  {"lightmagenta", 13},
-    {"yellow", 14},    {"white", 15},
-};
-
-// CP437 characters by name.  The first name of a code is the one the
-// decompiler writes.
-inline constexpr NamedValue CharNames[] = {
-    {"face", 1}, {"face2", 2}, {"heart", 3}, {"diamond", 4}, {"club", 5}, {"spade", 6},
-    {"light", 176}, {"shade", 177}, {"dark", 178},
-    {"block", 219}, {"lowhalf", 220}, {"lefthalf", 221}, {"righthalf", 222}, {"uphalf", 223},
-    // single lines: horizontal, vertical, corners, tees (the side the tee
-    // stands on: lt = left edge, rt = right edge, tt = top, bt = bottom), cross
-    {"h1", 196}, {"v1", 179}, {"tl1", 218}, {"tr1", 191}, {"bl1", 192}, {"br1", 217},
-    {"lt1", 195}, {"rt1", 180}, {"tt1", 194}, {"bt1", 193}, {"x1", 197},
-    // double lines, same scheme
-    {"h2", 205}, {"v2", 186}, {"tl2", 201}, {"tr2", 187}, {"bl2", 200}, {"br2", 188},
-    {"lt2", 204}, {"rt2", 185}, {"tt2", 203}, {"bt2", 202}, {"x2", 206},
-    // double frame meeting a single line: lt21 = double vertical with a single
-    // branch; tt12 = double horizontal with a single stem
-    {"lt21", 199}, {"rt21", 182}, {"tt12", 209}, {"bt12", 207},
-    // single frame meeting a double line
-    {"lt12", 198}, {"rt12", 181}, {"tt21", 210}, {"bt21", 208},
-    {"dot", 250}, {"bullet", 254}, {"degree", 248},
-    {"lbrace", '{'}, {"rbrace", '}'},
-};
+// The colour and character names are the platform's (platform/screen_codes.h).
 
 inline std::string Lower(std::string_view s) {
     std::string out(s);
@@ -108,22 +76,20 @@ inline bool IsDigits(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-inline int LookUp(const NamedValue* table, std::size_t n, std::string_view name) {
+inline int LookUp(const NamedCode* table, std::size_t n, std::string_view name) {
     std::string key = Lower(name);
     for (std::size_t i = 0; i < n; ++i)
         if (key == table[i].Name) return table[i].Value;
     return -1;
 }
 
-inline const char* NameOf(const NamedValue* table, std::size_t n, int value) {
+inline const char* NameOf(const NamedCode* table, std::size_t n, int value) {
     for (std::size_t i = 0; i < n; ++i)
         if (table[i].Value == value) return table[i].Name;
     return nullptr;
 }
 
-inline int LookUpChar(std::string_view name) {
-    return LookUp(CharNames, std::size(CharNames), name);
-}
+inline int LookUpChar(std::string_view name) { return LookUp(GlyphNames, std::size(GlyphNames), name); }
 
 // Character codes that may stand in a message.  Below 32 only the faces and
 // suits travel safely: the rest are control codes to the console (bell,
@@ -497,7 +463,7 @@ inline std::vector<Message> ReadLibrary(std::string_view slb) {
 // Back to source
 
 inline std::string CharSource(unsigned char c, int times) {
-    const char* name = NameOf(CharNames, std::size(CharNames), c);
+    const char* name = NameOf(GlyphNames, std::size(GlyphNames), c);
     std::string token = name ? name : std::to_string(c);
     if (c == '{') token = "lbrace";
     if (times > 1) token += "*" + std::to_string(times);

@@ -31,7 +31,7 @@ FuzzSession::FuzzSession() {
     host.renderer = nullptr;
     clock.idleLimit = 5;
     Session.LocalMode = true;
-    Session.DisplayMode = 1;
+    Session.DisplayMode = Display::Colour;
     Session.StartTime = static_cast<int32_t>(clock.Now());
     Session.EndTime = Session.StartTime + 5000;
 }

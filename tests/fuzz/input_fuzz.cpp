@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.script.Caller(std::string(reinterpret_cast<const char*>(data + 5), size - 5));
     Contained([&] {
         while (!session.script.Empty()) {
-            Session.OutputText = maxLength > 3 ? "250" : "";
-            InputField(row, col, 15, 1, maxLength, kind, echo);
-            if (Session.LastKey.size() > static_cast<size_t>(std::max<int16_t>(maxLength, 8))) abort();
+            const Answer answer = InputField(row, col, 15, 1, maxLength, kind, echo, maxLength > 3 ? "250" : "");
+            if (answer.text.size() > static_cast<size_t>(std::max<int16_t>(maxLength, 8))) abort();
         }
     });
     return 0;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 using namespace platform;
-using namespace platform::monitor;
+using namespace monitor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte cuts the stream into pieces of that many bytes, as

@@ -12,10 +12,13 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_protocol.h"
+#include "monitor/node/monitor_socket.h"
 
-namespace platform {
+namespace monitor {
+
+using platform::Keyboard;
+using platform::Renderer;
 
 class ConsoleOffer final : public Keyboard, public Renderer {
 public:
@@ -59,4 +62,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace platform
+}  // namespace monitor

@@ -12,7 +12,9 @@
 
 #include "platform/descriptor.h"
 
-namespace platform::monitor {
+namespace monitor {
+
+using platform::Fd;
 
 inline constexpr const char* kFolderName = "SKARNVLD.MON";
 
@@ -74,4 +76,4 @@ std::vector<std::string> SocketEntries(const Folder& folder);
 // error saying why.  refused is set when nobody listens there (a stale entry).
 int ConnectNode(const Folder& folder, const std::string& entry, std::string& error, bool* refused = nullptr);
 
-}  // namespace platform::monitor
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "platform/monitor_node.h"
+#include "monitor/node/monitor_node.h"
 
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -11,9 +11,12 @@
 #include <map>
 #include <vector>
 
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
-namespace platform {
+namespace monitor {
+
+using platform::Host;
+using platform::HostDevices;
 namespace {
 
 using monitor::Kind;
@@ -439,4 +442,4 @@ std::string ConsoleOffer::Failure() const { return state_->failure; }
 
 int ConsoleOffer::Watchers() const { return state_->watchers; }
 
-}  // namespace platform
+}  // namespace monitor

@@ -11,7 +11,10 @@
 
 #include "platform/console.h"
 
-namespace platform::monitor {
+namespace monitor {
+
+using platform::Cell;
+using platform::Console;
 
 enum class Kind : uint8_t {
     // monitor -> node
@@ -75,4 +78,4 @@ std::string EncodeUpdate(const Console& console, ScreenShadow& shadow);
 // bells).  False for a malformed payload, which may have been partly applied.
 bool ApplyScreen(std::string_view payload, Console& console);
 
-}  // namespace platform::monitor
+}  // namespace monitor

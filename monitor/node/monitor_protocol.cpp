@@ -1,10 +1,12 @@
-#include "platform/monitor_protocol.h"
+#include "monitor/node/monitor_protocol.h"
 
 #include <algorithm>
 
 #include "platform/visible_text.h"
 
-namespace platform::monitor {
+namespace monitor {
+
+using platform::VisibleText;
 namespace {
 
 // Changed cells closer together than this travel as one run: a run header
@@ -189,4 +191,4 @@ bool ApplyScreen(std::string_view payload, Console& console) {
     return true;
 }
 
-}  // namespace platform::monitor
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "platform/monitor_socket.h"
+#include "monitor/node/monitor_socket.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform::monitor {
+namespace monitor {
 namespace {
 
 // Connections a node holds waiting for accept().
@@ -300,4 +300,4 @@ int ConnectNode(const Folder& folder, const std::string& entry, std::string& err
     return fd.Release();
 }
 
-}  // namespace platform::monitor
+}  // namespace monitor
