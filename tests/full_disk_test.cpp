@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,7 +267,10 @@ TEST(FullDisk, AHostThatRefusesNamespacesIsASkipWithItsReason) {
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(out[1], 2);
-        if (!RefuseNamespaces()) _exit(125);
+        if (!RefuseNamespaces()) {
+            std::fprintf(stderr, "prctl: %s", std::strerror(errno));
+            _exit(125);
+        }
         execl("/proc/self/exe", "skarnvld_tests", "--gtest_filter=FullDisk.TheSessionsEndIsToldWithTheFileAndNothingIsTorn",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -279,7 +283,9 @@ TEST(FullDisk, AHostThatRefusesNamespacesIsASkipWithItsReason) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << said;
-    ASSERT_NE(WEXITSTATUS(status), 125) << "the system call filter could not be set";
+    // qemu-user sets no filter of its own (and refuses namespaces itself,
+    // which the test above then meets as it is).
+    if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "this host sets no system call filter: " << said;
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
     EXPECT_NE(said.find("[  SKIPPED ] FullDisk.TheSessionsEndIsToldWithTheFileAndNothingIsTorn"), std::string::npos)
         << said;
