@@ -103,7 +103,8 @@ void BM_LeagueHubMerge(benchmark::State& state) {
                                  "Caller number " + std::to_string(c) + " of " + std::to_string(m)});
         packets.push_back(EncodePacket(p, pair.secret));
     }
-    Write(dir.Path() + "/SKARNVLD.LGE", LeagueFile("1:1/1", members));
+    // Every caller in the bulletins: the whole merge, written out whole.
+    Write(dir.Path() + "/SKARNVLD.LGE", LeagueFile("1:1/1", "bulletin callers = all\n" + members));
     Run run;
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,8 +115,12 @@ void BM_LeagueHubMerge(benchmark::State& state) {
     }
     std::ifstream plain(dir.Path() + "/LEAGUE.ASC");
     size_t lines = std::count(std::istreambuf_iterator<char>(plain), std::istreambuf_iterator<char>(), '\n');
-    if (run.status != 0 || lines != static_cast<size_t>(Members * CallersEach + 11))
-        state.SkipWithError("the hub did not merge every caller");
+    // A row a caller, and the bulletin's frame and headings around them.
+    constexpr size_t FrameLines = 12;
+    if (run.status != 0 || lines != static_cast<size_t>(Members * CallersEach) + FrameLines)
+        state.SkipWithError(("the hub did not merge every caller: status " + std::to_string(run.status) + ", " +
+                             std::to_string(lines) + " lines")
+                                .c_str());
     state.counters["seconds"] = run.seconds;
     state.counters["peak_memory_MB"] = run.peakMB;
     state.counters["cpu_seconds"] = run.cpu;

@@ -4,9 +4,9 @@
 //   the web page and its JSON twin: target under 1 s, as the hub's whole merge
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
+#include "bench/timed.h"
 #include "league/league_bulletins.h"
 #include "league/league_state.h"
 #include "league/league_web.h"
@@ -39,7 +39,7 @@ struct League {
         dir.WriteFile(LeagueFileName,
                       "league id = BENCH\nleague name = The Bench League\nboard name = Hub\naddress = 1:1/1\nhub = 1:1/1\n"
                       "inbound = in\noutbound = out\nansi bulletin = LEAGUE.ANS\nascii bulletin = LEAGUE.ASC\n"
-                      "web page = LEAGUE.HTM\n");
+                      "web page = LEAGUE.HTM\nbulletin callers = all\n");  // the largest page a sysop can ask for
         file = ReadLeagueFile(dir.Path());
         state = OpenState(dir.Path());
     }
@@ -51,14 +51,7 @@ struct League {
 
 template <class F>
 void Timed(benchmark::State& state, F&& run) {
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["seconds_each"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    state.counters["callers"] = Boards * CallersEach;
+    TimedEach(state, "callers", Boards * CallersEach, run);
 }
 
 void BM_LeagueBulletinsOf200000(benchmark::State& state) {

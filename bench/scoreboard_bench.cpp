@@ -3,10 +3,10 @@
 //   both score bulletins written: target under 0.3 s
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "bench/timed.h"
 #include "door/session.h"
 #include "game/bulletins.h"
 #include "game/entry.h"
@@ -79,14 +79,7 @@ public:
 
 template <class F>
 void Timed(benchmark::State& state, F&& run) {
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["seconds_each"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    state.counters["players"] = Players;
+    TimedEach(state, "players", Players, run);
 }
 
 void BM_ScoreBoardFirstPage(benchmark::State& state) {

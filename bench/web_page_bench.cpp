@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "bench/timed.h"
 #include "door/session.h"
 #include "game/bulletins.h"
 #include "game/entry.h"
@@ -87,15 +87,7 @@ public:
 // Times WriteBulletins alone, `before` each run untimed.
 template <class F>
 void Timed(benchmark::State& state, Month& month, F&& before) {
-    double total = 0;
-    for (auto _ : state) {
-        before(month);
-        auto start = std::chrono::steady_clock::now();
-        WriteBulletins();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["seconds_each"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    state.counters["players"] = Players;
+    TimedEach(state, "players", Players, [&] { before(month); }, [] { WriteBulletins(); });
 }
 
 void BM_BulletinsOf1000(benchmark::State& state) {
